@@ -1,0 +1,82 @@
+#include "app/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+
+namespace lumadeck {
+
+NotificationCenter *NotificationCenter::defaultCenter()
+{
+    static NotificationCenter *center = [] {
+        auto *c = new NotificationCenter;
+        // Lives for the whole process; owned by the application when there is one.
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            c->moveToThread(app->thread());
+            c->setParent(app);
+        }
+        return c;
+    }();
+    return center;
+}
+
+NotificationCenter::ObserverId NotificationCenter::addObserver(QLatin1StringView name, QObject *context,
+                                                               Callback callback)
+{
+    const ObserverId id = m_nextId++;
+    m_observers.push_back(Observer{id, QString(name), QPointer<QObject>(context), std::move(callback)});
+    if (context) {
+        connect(context, &QObject::destroyed, this, [this, id] { removeObserver(id); });
+    }
+    return id;
+}
+
+void NotificationCenter::removeObserver(ObserverId id)
+{
+    std::erase_if(m_observers, [id](const Observer &o) { return o.id == id; });
+}
+
+void NotificationCenter::removeObservers(const QObject *context)
+{
+    std::erase_if(m_observers, [context](const Observer &o) { return o.context == context; });
+}
+
+int NotificationCenter::observerCount(QLatin1StringView name) const
+{
+    return static_cast<int>(
+        std::count_if(m_observers.begin(), m_observers.end(), [name](const Observer &o) { return o.name == name; }));
+}
+
+void NotificationCenter::post(QLatin1StringView name)
+{
+    const QString n(name);
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, n] { deliver(n); }, Qt::QueuedConnection);
+        return;
+    }
+    deliver(n);
+}
+
+void NotificationCenter::deliver(const QString &name)
+{
+    // Observers may add or remove observers while being called: walk a
+    // snapshot of ids and look each one up again before calling it.
+    std::vector<ObserverId> ids;
+    for (const Observer &o : m_observers) {
+        if (o.name == name)
+            ids.push_back(o.id);
+    }
+    for (ObserverId id : ids) {
+        const auto it =
+            std::find_if(m_observers.begin(), m_observers.end(), [id](const Observer &o) { return o.id == id; });
+        if (it == m_observers.end())
+            continue;
+        Callback cb = it->callback; // copy: the vector may change during the call
+        cb();
+    }
+    Q_EMIT posted(name);
+}
+
+} // namespace lumadeck
