@@ -1,7 +1,76 @@
+#include "app/Alerts.h"
+#include "app/AppDelegate.h"
+#include "app/ApplicationService.h"
+#include "app/SettingsStore.h"
+#include "app/WelcomeController.h"
+#include "platform/UnixSignalWatcher.h"
+#include "ui/AlertPresenter.h"
+
 #include <QApplication>
+#include <QTextStream>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace lumadeck;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("lumadeck"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumadeck"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMADECK_VERSION));
+    QApplication::setOrganizationDomain(QStringLiteral("pelmora.org"));
+    QApplication::setDesktopFileName(QStringLiteral("org.pelmora.Lumadeck"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lumadeck.svg")));
+    // A tray utility: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    ApplicationService service;
+    switch (service.claim()) {
+    case ApplicationService::Claim::Primary: break;
+    case ApplicationService::Claim::AlreadyRunning: {
+        service.activateRunningInstance();
+        QTextStream(stdout) << "Lumadeck is already running." << Qt::endl;
+        return 0;
+    }
+    case ApplicationService::Claim::NoBus:
+        QTextStream(stderr) << "Lumadeck: no session bus (" << service.lastError()
+                            << "); running without the single-instance check." << Qt::endl;
+        break;
+    }
+
+    SettingsStore *settings = SettingsStore::instance();
+    installWidgetAlertPresenter();
+    QObject::connect(settings, &SettingsStore::writeFailed, &app, [](const QString &message) {
+        Alerts::showWithTitle(QObject::tr("Settings are not saved"), message, AlertStyle::Critical);
+    });
+    if (!settings->lastError().isEmpty())
+        Alerts::showWithTitle(QObject::tr("Settings are not saved"), settings->lastError(), AlertStyle::Critical);
+
+    // Settings reach the disk on every way out: quit from the menu, logout
+    // (SIGTERM), Ctrl+C in a terminal and a closed terminal (SIGHUP).
+    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, settings, [settings] { settings->flush(); });
+
+    // The objects the delegate is wired to before start-up.
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    WelcomeController welcome(settings);
+
+    AppDelegate delegate(settings);
+    delegate.setWindow(&window);
+    delegate.setWelcomeController(&welcome);
+
+    service.setActivateHandler([&delegate] { delegate.activate(); });
+    service.setMenuOpenGetter([&delegate] { return delegate.isMenuOpen(); });
+    service.setWelcomeVisibleGetter([&welcome] { return welcome.isVisible(); });
+
+    delegate.applicationDidFinishLaunching();
+
+    const int rc = QApplication::exec();
+    settings->flush();
+    return rc;
 }

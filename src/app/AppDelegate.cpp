@@ -1,0 +1,221 @@
+#include "app/AppDelegate.h"
+
+#include "app/Alerts.h"
+#include "app/NotificationCenter.h"
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
+#include "app/WelcomeController.h"
+#include "app/preferences/AboutViewController.h"
+#include "app/preferences/DisplayViewController.h"
+#include "app/preferences/GeneralViewController.h"
+#include "app/preferences/PreferencesWindowController.h"
+#include "panel/PanelControlling.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcApp, "lumadeck.app")
+
+namespace lumadeck {
+
+namespace {
+AppDelegate *g_shared = nullptr;
+}
+
+AppDelegate::AppDelegate(SettingsStore *settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+{
+    g_shared = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_settingsController;
+    delete m_menu;
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return g_shared;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    prepareWindow();
+    m_startupSteps << QStringLiteral("window");
+
+    setupHockey();
+    m_startupSteps << QStringLiteral("crashReporting");
+
+    moveToApplicationsFolder();
+    m_startupSteps << QStringLiteral("moveToApplications");
+
+    setupStatusItem();
+    m_startupSteps << QStringLiteral("statusItem");
+
+    scheduleNewsletterPrompt();
+    m_startupSteps << QStringLiteral("newsletter");
+
+    setupSettings();
+    m_startupSteps << QStringLiteral("settings");
+
+    NotificationCenter::defaultCenter()->post(notifications::ThemeUpdate);
+    m_startupSteps << QString(notifications::ThemeUpdate);
+    NotificationCenter::defaultCenter()->post(notifications::GlobalUpdate);
+    m_startupSteps << QString(notifications::GlobalUpdate);
+
+    QTimer::singleShot(kWelcomeDelayMs, this, &AppDelegate::showWelcomeIfFirstRun);
+    m_startupSteps << QStringLiteral("welcomeTimer");
+}
+
+void AppDelegate::prepareWindow()
+{
+    // The helper window of the application: clipped content on a fully
+    // transparent background.
+    if (!m_window)
+        return;
+    m_window->setAttribute(Qt::WA_TranslucentBackground);
+    m_window->setAutoFillBackground(false);
+}
+
+void AppDelegate::setupHockey()
+{
+    // Crash reports are collected by the system on Linux (systemd-coredump,
+    // apport or abrt, whichever the distribution runs), so there is nothing
+    // to configure here.
+}
+
+void AppDelegate::moveToApplicationsFolder()
+{
+    // Lumadeck is installed by the package manager into the system's own
+    // prefix; there is no Applications folder to move it into.
+}
+
+void AppDelegate::setupStatusItem()
+{
+    m_statusItem = new QSystemTrayIcon(this);
+    // Follow the icon theme when it has a symbolic icon for us; otherwise
+    // our own monochrome artwork.
+    const QIcon fallback(QStringLiteral(":/icons/menubar.svg"));
+    m_statusItem->setIcon(QIcon::fromTheme(QStringLiteral("org.pelmora.Lumadeck-symbolic"), fallback));
+    m_statusItem->setToolTip(QStringLiteral("Lumadeck"));
+
+    m_menu = new QMenu;
+    m_menu->setObjectName(QStringLiteral("statusMenu"));
+    m_menu->setAccessibleName(QStringLiteral("Lumadeck"));
+    m_menu->addSeparator();
+    m_menu->addAction(tr("About Lumadeck"), this, &AppDelegate::showAbout);
+    m_menu->addAction(tr("Preferences..."), this, &AppDelegate::showSettings);
+    m_menu->addAction(tr("Check for updates"), this, &AppDelegate::checkUpdates);
+    m_menu->addAction(tr("Quit"), qApp, &QCoreApplication::quit);
+    connect(m_menu, &QMenu::aboutToShow, this, &AppDelegate::menuWillOpen);
+    connect(m_menu, &QMenu::aboutToHide, this, &AppDelegate::menuDidClose);
+    m_statusItem->setContextMenu(m_menu);
+
+    // A click on the icon opens the menu too, as the menu is the icon's only
+    // purpose; opening it shows the panel.
+    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
+            m_menu->popup(QCursor::pos());
+    });
+    m_statusItem->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qCInfo(lcApp) << "No system tray found yet; the icon appears when one starts";
+}
+
+void AppDelegate::scheduleNewsletterPrompt()
+{
+    // Lumadeck has no mailing list to subscribe to; the step keeps its place
+    // in the start-up order and does nothing.
+}
+
+void AppDelegate::setupSettings()
+{
+    auto *general = new GeneralViewController(m_settings);
+    m_displayViewController = new DisplayViewController(m_settings);
+    auto *about = new AboutViewController;
+    m_settingsController =
+        new PreferencesWindowController({general, m_displayViewController, about}, tr("Preferences"));
+}
+
+void AppDelegate::showAbout()
+{
+    auto *box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(tr("About Lumadeck"));
+    box->setIconPixmap(QIcon(QStringLiteral(":/icons/lumadeck.svg")).pixmap(96, 96));
+    box->setText(QStringLiteral("<b>Lumadeck</b>"));
+    box->setInformativeText(tr("Version %1\n\nQuick controls and system statistics in a panel at the screen edge.")
+                                .arg(QCoreApplication::applicationVersion()));
+    box->setAccessibleName(tr("About Lumadeck"));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->show();
+}
+
+void AppDelegate::showSettings()
+{
+    if (m_settingsController)
+        m_settingsController->showWindow();
+    if (m_panelController)
+        m_panelController->animatePanel(true);
+}
+
+void AppDelegate::checkUpdates()
+{
+    Alerts::showWithTitle(tr("Check for updates"),
+                          tr("Lumadeck is updated by your system's package manager. "
+                             "Use it to check for a newer version."),
+                          AlertStyle::Informational);
+}
+
+void AppDelegate::setMenuOpen(bool open)
+{
+    if (m_isMenuOpen == open)
+        return;
+    m_isMenuOpen = open;
+    Q_EMIT menuOpenChanged(open);
+}
+
+void AppDelegate::menuWillOpen()
+{
+    if (m_panelController)
+        m_panelController->animatePanel(true);
+    setMenuOpen(true);
+}
+
+void AppDelegate::menuDidClose()
+{
+    // Delayed so that a command chosen from the menu (Preferences...) has
+    // already shown its window when we decide whether to hide the panel.
+    QTimer::singleShot(kMenuCloseDelayMs, this, [this] {
+        setMenuOpen(false);
+        const bool preferencesVisible = m_settingsController && m_settingsController->isVisible();
+        if (!preferencesVisible && m_panelController)
+            m_panelController->animatePanel(false);
+    });
+}
+
+void AppDelegate::activate()
+{
+    showSettings();
+}
+
+void AppDelegate::showWelcomeIfFirstRun()
+{
+    if (m_settings->contains(keys::Launched) || !m_welcomeController)
+        return;
+    m_welcomeController->show();
+    m_welcomeController->raise();
+    m_welcomeController->activateWindow();
+    Q_EMIT welcomeShown();
+}
+
+} // namespace lumadeck

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace lumadeck {
+
+class DisplayViewController;
+class PanelControlling;
+class PreferencesWindowController;
+class SettingsStore;
+class WelcomeController;
+
+// The root of the object graph: owns the tray item and its menu and the
+// preferences window, runs the start-up sequence and answers the menu
+// commands. Reachable everywhere as AppDelegate::shared().
+class AppDelegate final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppDelegate)
+
+public:
+    static constexpr int kMenuCloseDelayMs = 200;
+    static constexpr int kWelcomeDelayMs = 1000;
+
+    explicit AppDelegate(SettingsStore *settings, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    static AppDelegate *shared();
+
+    // Objects the application creates before start-up; none is owned here.
+    void setPanelController(PanelControlling *panel) { m_panelController = panel; }
+    void setWelcomeController(WelcomeController *welcome) { m_welcomeController = welcome; }
+    void setWindow(QWidget *window) { m_window = window; }
+
+    PanelControlling *panelController() const { return m_panelController; }
+    WelcomeController *welcomeController() const { return m_welcomeController; }
+    QWidget *window() const { return m_window; }
+    QSystemTrayIcon *statusItem() const { return m_statusItem; }
+    QMenu *statusMenu() const { return m_menu; }
+    PreferencesWindowController *settingsController() const { return m_settingsController; }
+    DisplayViewController *displayViewController() const { return m_displayViewController; }
+    bool isMenuOpen() const { return m_isMenuOpen; }
+
+    // The start-up sequence, in its fixed order.
+    void applicationDidFinishLaunching();
+    // Names of the start-up steps in the order they ran.
+    QStringList startupSteps() const { return m_startupSteps; }
+
+    void setupHockey();
+    void moveToApplicationsFolder();
+    void setupStatusItem();
+    void scheduleNewsletterPrompt();
+    void setupSettings();
+
+    void showAbout();
+    void showSettings();
+    void checkUpdates();
+    void menuWillOpen();
+    void menuDidClose();
+    // A second start of Lumadeck asked this one to show itself.
+    void activate();
+
+Q_SIGNALS:
+    void menuOpenChanged(bool open);
+    void welcomeShown();
+
+private:
+    void prepareWindow();
+    void setMenuOpen(bool open);
+    void showWelcomeIfFirstRun();
+
+    SettingsStore *m_settings;
+    QPointer<QWidget> m_window;
+    PanelControlling *m_panelController = nullptr;
+    QPointer<WelcomeController> m_welcomeController;
+    QSystemTrayIcon *m_statusItem = nullptr;
+    QMenu *m_menu = nullptr;
+    PreferencesWindowController *m_settingsController = nullptr;
+    DisplayViewController *m_displayViewController = nullptr;
+    bool m_isMenuOpen = false;
+    QStringList m_startupSteps;
+};
+
+} // namespace lumadeck

@@ -1,0 +1,116 @@
+#include "platform/StartAtLoginController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcAutostart, "lumadeck.autostart")
+
+namespace lumadeck {
+
+namespace {
+
+// Quotes an Exec argument as the desktop entry specification asks: inside
+// double quotes, backslash-escape ", `, $ and \.
+QString quoteExecArgument(const QString &arg)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = arg.isEmpty();
+    for (QChar c : arg) {
+        if (reserved.contains(c)) {
+            needsQuotes = true;
+            break;
+        }
+    }
+    if (!needsQuotes)
+        return arg;
+    QString out = QStringLiteral("\"");
+    for (QChar c : arg) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    out += u'"';
+    // In a desktop file the backslashes of the quoting are themselves escaped.
+    out.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    return out;
+}
+
+} // namespace
+
+StartAtLoginController::StartAtLoginController(QString configRoot, QString executable)
+    : m_executable(std::move(executable))
+{
+    if (configRoot.isEmpty())
+        configRoot = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    m_entryPath = configRoot + QLatin1StringView("/autostart/lumadeck.desktop");
+    if (m_executable.isEmpty())
+        m_executable = QCoreApplication::applicationFilePath();
+}
+
+bool StartAtLoginController::startAtLogin() const
+{
+    QFile file(m_entryPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == QLatin1StringView("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1StringView("Hidden") && value == QLatin1StringView("true"))
+            return false;
+    }
+    return true;
+}
+
+bool StartAtLoginController::setStartAtLogin(bool enabled)
+{
+    m_error.clear();
+    const QFileInfo info(m_entryPath);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_error = QStringLiteral("cannot create %1").arg(info.absolutePath());
+        qCWarning(lcAutostart).noquote() << "Cannot change start at login:" << m_error;
+        return false;
+    }
+    QString entry = QStringLiteral("[Desktop Entry]\n"
+                                   "Type=Application\n"
+                                   "Name=Lumadeck\n"
+                                   "Comment=Quick controls and system statistics in a panel at the screen edge\n"
+                                   "Icon=org.pelmora.Lumadeck\n"
+                                   "Terminal=false\n");
+    entry += QLatin1StringView("Exec=") + quoteExecArgument(m_executable) + u'\n';
+    entry += QLatin1StringView("X-GNOME-Autostart-enabled=") +
+             (enabled ? QLatin1StringView("true") : QLatin1StringView("false")) + u'\n';
+    if (!enabled)
+        entry += QLatin1StringView("Hidden=true\n");
+
+    QSaveFile file(m_entryPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        m_error = file.errorString();
+    } else {
+        file.write(entry.toUtf8());
+        if (!file.commit())
+            m_error = file.errorString();
+    }
+    if (!m_error.isEmpty()) {
+        qCWarning(lcAutostart).noquote() << "Cannot change start at login:" << m_entryPath << m_error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace lumadeck

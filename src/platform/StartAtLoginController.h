@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace lumadeck {
+
+// Start at login through XDG autostart: a desktop entry in
+// <config>/autostart/lumadeck.desktop. Switching it off writes the entry with
+// Hidden=true rather than deleting it, which every autostart implementation
+// honours and which also overrides a system-wide entry of the same name.
+// https://specifications.freedesktop.org/autostart-spec/latest/
+class StartAtLoginController final
+{
+public:
+    // configRoot is $XDG_CONFIG_HOME (empty: the user's config folder);
+    // executable is what the entry starts (empty: this program).
+    explicit StartAtLoginController(QString configRoot = {}, QString executable = {});
+
+    QString entryPath() const { return m_entryPath; }
+
+    // True when the entry exists and is not hidden.
+    bool startAtLogin() const;
+    // Writes the entry. Returns false (and sets errorString) when the file
+    // cannot be written.
+    bool setStartAtLogin(bool enabled);
+    QString errorString() const { return m_error; }
+
+private:
+    QString m_entryPath;
+    QString m_executable;
+    QString m_error;
+};
+
+} // namespace lumadeck
