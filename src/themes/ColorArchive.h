@@ -43,6 +43,12 @@ struct DecodedColor {
 struct DecodeResult {
     std::optional<DecodedColor> color; // set on success
     QString error;                     // set on failure: what was wrong, first failing step
+    // Every number was written in the form the writer picks (shortest
+    // integer form, whole floats as integers) and the system version is
+    // 1000. A kind 1 little-endian archive with this set is byte for byte
+    // what encode() writes for its colour; other spellings of the same
+    // values decode just as well.
+    bool canonical = false;
     explicit operator bool() const { return color.has_value(); }
 };
 
