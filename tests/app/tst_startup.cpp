@@ -1,0 +1,248 @@
+#include "app/AppDelegate.h"
+#include "app/NotificationCenter.h"
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
+#include "app/WelcomeController.h"
+#include "app/preferences/PreferencePane.h"
+#include "app/preferences/PreferencesWindowController.h"
+#include "panel/PanelControlling.h"
+#include "platform/StartAtLoginController.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace lumadeck;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Records what the shell asks of the panel.
+class RecordingPanel final : public PanelControlling
+{
+public:
+    void animatePanel(bool show) override
+    {
+        calls << show;
+        m_hiding = !show;
+    }
+    bool hiding() const override { return m_hiding; }
+    QList<bool> calls;
+
+private:
+    bool m_hiding = false;
+};
+
+} // namespace
+
+class TestStartup final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<WelcomeController> m_welcome;
+    std::unique_ptr<AppDelegate> m_delegate;
+    RecordingPanel m_panel;
+
+    QString autostartPath() const { return m_home->filePath(u"config/autostart/lumadeck.desktop"_s); }
+
+    void start(const QJsonObject &stored = {})
+    {
+        m_settings = std::make_unique<SettingsStore>(m_home->filePath(u"config/lumadeck/defaults.json"_s));
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            m_settings->setValue(QLatin1StringView(it.key().toLatin1()), it.value());
+        m_welcome = std::make_unique<WelcomeController>(m_settings.get());
+        m_delegate = std::make_unique<AppDelegate>(m_settings.get());
+        m_delegate->setWelcomeController(m_welcome.get());
+        m_delegate->setPanelController(&m_panel);
+        m_delegate->applicationDidFinishLaunching();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        // The autostart entry goes under $XDG_CONFIG_HOME.
+        qputenv("XDG_CONFIG_HOME", m_home->filePath(u"config"_s).toUtf8());
+        m_panel = RecordingPanel();
+    }
+
+    void cleanup()
+    {
+        m_delegate.reset();
+        m_welcome.reset();
+        m_settings.reset();
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    void firstStartWritesExactlyTheDefaults()
+    {
+        start();
+        const QJsonObject expected{
+            {u"mouseActivation"_s, true},      {u"activationPoint"_s, u"Screen side"_s},
+            {u"mouseShowSensitivity"_s, 0.25}, {u"mouseHideSensitivity"_s, 0.8},
+            {u"location"_s, u"left"_s},        {u"animationDuration"_s, 0.2},
+        };
+        QCOMPARE(m_settings->toObject(), expected);
+        QVERIFY(m_settings->flush());
+        QFile file(m_settings->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(file.readAll()).object(), expected);
+
+        // No "bootOverride" yet: start at login is switched on.
+        QVERIFY(StartAtLoginController(m_home->filePath(u"config"_s)).startAtLogin());
+    }
+
+    void storedValuesAreNeverOverwritten_data()
+    {
+        QTest::addColumn<QJsonObject>("stored");
+        QTest::newRow("zero sensitivities")
+            << QJsonObject{{u"mouseShowSensitivity"_s, 0}, {u"mouseHideSensitivity"_s, 0}};
+        QTest::newRow("activation off") << QJsonObject{{u"mouseActivation"_s, false}};
+        QTest::newRow("right side, slow") << QJsonObject{{u"location"_s, u"right"_s}, {u"animationDuration"_s, 1.5}};
+        QTest::newRow("other activation point") << QJsonObject{{u"activationPoint"_s, u"Corner"_s}};
+    }
+
+    void storedValuesAreNeverOverwritten()
+    {
+        QFETCH(QJsonObject, stored);
+        start(stored);
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            QCOMPARE(m_settings->value(QLatin1StringView(it.key().toLatin1())), it.value());
+    }
+
+    void userChoiceOfStartAtLoginIsRespected()
+    {
+        // The user switched start at login off once: "bootOverride" is true
+        // and the entry is hidden. A new start must not switch it on again.
+        StartAtLoginController(m_home->filePath(u"config"_s)).setStartAtLogin(false);
+        start({{u"bootOverride"_s, true}});
+        QVERIFY(!StartAtLoginController(m_home->filePath(u"config"_s)).startAtLogin());
+        QFile entry(autostartPath());
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("Hidden=true"));
+    }
+
+    void startupRunsInOrderAndObserversSeeTheDefaults()
+    {
+        QStringList seen;
+        QObject observer;
+        auto *center = NotificationCenter::defaultCenter();
+        // globalUpdate observers (the panel placing itself) read "location".
+        center->addObserver(notifications::ThemeUpdate, &observer, [&] { seen << u"themeUpdate"_s; });
+        center->addObserver(notifications::GlobalUpdate, &observer, [&] {
+            seen << u"globalUpdate:"_s + m_settings->stringValue(keys::Location).value_or(u"<missing>"_s);
+        });
+        start();
+        QCOMPARE(m_delegate->startupSteps(),
+                 (QStringList{u"window"_s, u"crashReporting"_s, u"moveToApplications"_s, u"statusItem"_s,
+                              u"newsletter"_s, u"settings"_s, u"themeUpdate"_s, u"globalUpdate"_s, u"welcomeTimer"_s}));
+        QCOMPARE(seen, (QStringList{u"themeUpdate"_s, u"globalUpdate:left"_s}));
+
+        // The preferences window holds its panes in order and starts hidden.
+        PreferencesWindowController *prefs = m_delegate->settingsController();
+        QVERIFY(prefs);
+        QVERIFY(!prefs->isVisible());
+        QCOMPARE(prefs->windowTitle(), u"Preferences"_s);
+        QStringList ids;
+        for (auto *pane : prefs->viewControllers())
+            ids << pane->identifier();
+        QCOMPARE(ids, (QStringList{u"general"_s, u"display"_s, u"about"_s}));
+        QVERIFY(m_delegate->displayViewController());
+    }
+
+    void statusMenuHasItsEntriesInOrder()
+    {
+        start();
+        QStringList entries;
+        for (QAction *action : m_delegate->statusMenu()->actions())
+            entries << (action->isSeparator() ? u"---"_s : action->text());
+        QCOMPARE(entries,
+                 (QStringList{u"---"_s, u"About Lumadeck"_s, u"Preferences..."_s, u"Check for updates"_s, u"Quit"_s}));
+    }
+
+    void welcomeShowsOnlyOnFirstRun_data()
+    {
+        QTest::addColumn<QJsonObject>("stored");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("first run") << QJsonObject{} << true;
+        QTest::newRow("launched") << QJsonObject{{u"launched"_s, true}} << false;
+        // Any stored value counts, as it did on the platform this came from.
+        QTest::newRow("launched false") << QJsonObject{{u"launched"_s, false}} << false;
+    }
+
+    void welcomeShowsOnlyOnFirstRun()
+    {
+        QFETCH(QJsonObject, stored);
+        QFETCH(bool, shown);
+        start(stored);
+        QSignalSpy spy(m_delegate.get(), &AppDelegate::welcomeShown);
+        QVERIFY(!m_welcome->isVisible()); // not before its second
+        QTest::qWait(AppDelegate::kWelcomeDelayMs + 500);
+        QCOMPARE(m_welcome->isVisible(), shown);
+        QCOMPARE(spy.size(), shown ? 1 : 0);
+        QCOMPARE(m_welcome->windowTitle(), u"Welcome to Lumadeck"_s);
+    }
+
+    void welcomeStepsAndDone()
+    {
+        start();
+        QVERIFY(m_welcome->showsFirstStep());
+        QSignalSpy advanced(m_welcome.get(), &WelcomeController::stepAdvanced);
+        m_welcome->panelTrigger(); // first mouse activation moves on
+        QVERIFY(advanced.wait(2000));
+        QVERIFY(!m_welcome->showsFirstStep());
+        QVERIFY(m_welcome->menubarView());
+        QCOMPARE(m_welcome->menubarView()->pos(), QPoint(0, 0));
+
+        m_welcome->panelTrigger(); // later activations leave it alone
+        QVERIFY(!advanced.wait(600));
+
+        QVERIFY(!m_settings->contains(keys::Launched));
+        m_welcome->show();
+        m_welcome->donePress();
+        QVERIFY(!m_welcome->isVisible());
+        QCOMPARE(m_settings->boolValue(keys::Launched), std::optional<bool>(true));
+    }
+
+    void menuShowsThePanelAndHidesItAfterClosing()
+    {
+        start();
+        QSignalSpy openChanged(m_delegate.get(), &AppDelegate::menuOpenChanged);
+        m_delegate->menuWillOpen();
+        QVERIFY(m_delegate->isMenuOpen());
+        QCOMPARE(m_panel.calls, QList<bool>{true});
+
+        m_delegate->menuDidClose();
+        // Still open until the delayed close runs.
+        QVERIFY(m_delegate->isMenuOpen());
+        QCOMPARE(m_panel.calls, QList<bool>{true});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_delegate->isMenuOpen(), 2000);
+        QCOMPARE(m_panel.calls, (QList<bool>{true, false}));
+        QCOMPARE(openChanged.size(), 2);
+    }
+
+    void preferencesKeepThePanelOpenAfterTheMenuCloses()
+    {
+        start();
+        m_delegate->menuWillOpen();
+        m_delegate->showSettings(); // "Preferences..." chosen from the menu
+        m_delegate->menuDidClose();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_delegate->isMenuOpen(), 2000);
+        QVERIFY(m_delegate->settingsController()->isVisible());
+        QCOMPARE(m_panel.calls, (QList<bool>{true, true})); // never hidden
+        m_delegate->settingsController()->hide();
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
