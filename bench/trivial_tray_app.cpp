@@ -2,6 +2,11 @@
 // a QApplication, a tray icon with a five-entry menu, and a session bus name
 // claimed before the event loop starts. Nothing else.
 //
+// The empty object at /org/pelmora/LumadeckBench lets the benchmark see when
+// the main thread serves bus calls: QtDBus delivers calls to an object on the
+// object's thread, while it answers Peer.Ping and calls to unknown paths on
+// its own connection thread.
+//
 // Usage: bench_trivial_tray_app BUS_NAME
 
 #include <QAction>
@@ -22,6 +27,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s BUS_NAME\n", argv[0]);
         return 2;
     }
+    QObject probe;
+    QDBusConnection::sessionBus().registerObject(QStringLiteral("/org/pelmora/LumadeckBench"), &probe);
     if (!QDBusConnection::sessionBus().registerService(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot claim the bus name %s\n", argv[1]);
         return 1;

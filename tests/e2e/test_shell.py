@@ -132,10 +132,12 @@ class TrayMenuTest(ShellTestCase):
         process = app.start()
         registration, menu = app.menu(process)
 
-        title = self.desktop.get_property(
-            registration["service"], registration["path"], "org.kde.StatusNotifierItem", "Title"
+        # ToolTip is (icon name, icon pixmaps, title, text); hosts show the
+        # title when the pointer rests on the icon.
+        tooltip = self.desktop.get_property(
+            registration["service"], registration["path"], "org.kde.StatusNotifierItem", "ToolTip"
         )
-        self.assertEqual(str(title), "Lumadeck")
+        self.assertEqual(str(tooltip[2]), "Lumadeck")
         self.assertEqual(menu.entries(), MENU, process.describe())
         for child in menu.layout()["children"]:
             if child["props"].get("type") != "separator":
@@ -161,8 +163,14 @@ class TrayMenuTest(ShellTestCase):
                 # lower bound: a slow machine can only make this longer.
                 self.assertGreaterEqual(time.monotonic() - closed_at, 0.15)
 
-        # Opened again right after closing: the pending "closed" must not
-        # switch MenuOpen off under the open menu.
+    def test_menu_reopened_right_after_closing_stays_open(self):
+        app = Lumadeck(self.desktop, settings={"launched": True})
+        process = app.start()
+        app.wait_serving(process)
+        _registration, menu = app.menu(process)
+
+        # Opened again within the moment after closing: the pending end of
+        # the first opening must not switch MenuOpen off under the open menu.
         menu.open()
         wait_until(lambda: app.property("MenuOpen"), 10, message="MenuOpen to turn true")
         menu.close()
