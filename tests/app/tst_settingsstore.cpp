@@ -106,7 +106,8 @@ private Q_SLOTS:
     void corruptFileIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("garbage") << QByteArray("\x00\xff not json", 13);
+        // NUL, 0xff, then " not json"
+        QTest::newRow("garbage") << QByteArray::fromHex("00ff206e6f74206a736f6e");
         QTest::newRow("truncated") << QByteArray("{\"location\": \"ri");
         QTest::newRow("top level list") << QByteArray("[1, 2, 3]");
         QTest::newRow("top level string") << QByteArray("\"left\"");
