@@ -56,46 +56,41 @@ WelcomeController::WelcomeController(SettingsStore *settings, QWidget *parent)
     m_welcomeView->setGeometry(0, 0, kWindowSize.width(), kWindowSize.height());
 }
 
-QWidget *WelcomeController::buildWelcomeView()
+QWidget *WelcomeController::buildStep(const Step &step)
 {
     auto *view = new QWidget(this);
-    view->setObjectName(QStringLiteral("welcomeView"));
+    view->setObjectName(step.objectName);
     view->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(view);
-    layout->addWidget(makeImage(QStringLiteral(":/icons/lumadeck.svg"), 96, tr("Lumadeck"), view));
-    layout->addWidget(makeText(tr("Welcome to Lumadeck"), view, true));
-    layout->addWidget(makeText(tr("Push the mouse pointer against the edge of your screen and the panel "
-                                  "slides in. Move away and it slides out again."),
-                               view));
+    layout->addWidget(makeImage(step.image, step.imageSize, step.imageName, view));
+    layout->addWidget(makeText(step.heading, view, true));
+    layout->addWidget(makeText(step.body, view));
     layout->addStretch();
-    auto *next = new QPushButton(tr("Next"), view);
-    next->setObjectName(QStringLiteral("nextButton"));
-    next->setAccessibleName(tr("Next"));
-    next->setDefault(true);
-    connect(next, &QPushButton::clicked, this, &WelcomeController::nextPress);
-    layout->addWidget(next, 0, Qt::AlignRight);
+    auto *button = new QPushButton(step.buttonText, view);
+    button->setObjectName(step.buttonName);
+    button->setAccessibleName(step.buttonText);
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, step.action);
+    layout->addWidget(button, 0, Qt::AlignRight);
     return view;
+}
+
+QWidget *WelcomeController::buildWelcomeView()
+{
+    return buildStep({QStringLiteral("welcomeView"), QStringLiteral(":/icons/lumadeck.svg"), 96, tr("Lumadeck"),
+                      tr("Welcome to Lumadeck"),
+                      tr("Push the mouse pointer against the edge of your screen and the panel slides in. "
+                         "Move away and it slides out again."),
+                      tr("Next"), QStringLiteral("nextButton"), &WelcomeController::nextPress});
 }
 
 QWidget *WelcomeController::buildMenubarView()
 {
-    auto *view = new QWidget(this);
-    view->setObjectName(QStringLiteral("menubarView"));
-    view->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(view);
-    layout->addWidget(makeImage(QStringLiteral(":/icons/menubar.svg"), 64, tr("Tray icon"), view));
-    layout->addWidget(makeText(tr("Lumadeck lives in the tray"), view, true));
-    layout->addWidget(makeText(tr("Open its menu to show the panel, change the preferences or quit. "
-                                  "The screen, side and activation are yours to set in the preferences."),
-                               view));
-    layout->addStretch();
-    auto *done = new QPushButton(tr("Done"), view);
-    done->setObjectName(QStringLiteral("doneButton"));
-    done->setAccessibleName(tr("Done"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, &WelcomeController::donePress);
-    layout->addWidget(done, 0, Qt::AlignRight);
-    return view;
+    return buildStep({QStringLiteral("menubarView"), QStringLiteral(":/icons/menubar.svg"), 64, tr("Tray icon"),
+                      tr("Lumadeck lives in the tray"),
+                      tr("Open its menu to show the panel, change the preferences or quit. "
+                         "The screen, side and activation are yours to set in the preferences."),
+                      tr("Done"), QStringLiteral("doneButton"), &WelcomeController::donePress});
 }
 
 bool WelcomeController::showsFirstStep() const

@@ -39,7 +39,20 @@ Q_SIGNALS:
     void stepAdvanced();
 
 private:
+    struct Step {
+        QString objectName;
+        QString image;
+        int imageSize;
+        QString imageName;
+        QString heading;
+        QString body;
+        QString buttonText;
+        QString buttonName;
+        void (WelcomeController::*action)();
+    };
+
     void advanceToSecondStep();
+    QWidget *buildStep(const Step &step);
     QWidget *buildWelcomeView();
     QWidget *buildMenubarView();
 
