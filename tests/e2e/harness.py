@@ -538,14 +538,15 @@ class DBusMenu:
         return bool(self._call("AboutToShow", "i", (item_id,)))
 
     def event(self, item_id, event_id):
-        # Hosts send Event without waiting for a reply (Qt declares it
-        # no-reply); a ping afterwards orders it before later calls.
+        # Hosts send Event without asking for a reply (Qt declares it
+        # no-reply). The bus keeps the order of one sender's messages to one
+        # receiver, so later calls from this connection arrive after it.
         self.bus.call_async(
             self.service, self.path, self.IFACE, "Event", "isvu",
             (item_id, event_id, dbus.Int32(0), dbus.UInt32(int(time.time()) & 0xFFFFFFFF)),
             None, None,
         )
-        self.bus.call_blocking(self.service, "/", "org.freedesktop.DBus.Peer", "Ping", "", ())
+        self.bus.flush()
 
     def open(self):
         self.about_to_show(0)
