@@ -28,3 +28,15 @@ if(LUMADECK_SANITIZE)
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(lumadeck_common INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Fuzz builds instrument every library for libFuzzer's coverage feedback and
+# check it with ASan and UBSan; only the fuzz targets link the fuzzer itself
+# (fuzz/CMakeLists.txt).
+if(LUMADECK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "LUMADECK_FUZZ needs clang: configure with CXX=clang++ (scripts/fuzz does)")
+    endif()
+    target_compile_options(lumadeck_common INTERFACE
+        -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(lumadeck_common INTERFACE -fsanitize=address,undefined)
+endif()
