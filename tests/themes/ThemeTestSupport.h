@@ -10,13 +10,19 @@
 // through these.
 namespace lumadeck {
 
+inline QByteArray describe(const Color &c)
+{
+    return QStringLiteral("Color(%1, %2, %3, %4)")
+        .arg(double(c.red()), 0, 'g', 9)
+        .arg(double(c.green()), 0, 'g', 9)
+        .arg(double(c.blue()), 0, 'g', 9)
+        .arg(double(c.alpha()), 0, 'g', 9)
+        .toUtf8();
+}
+
 inline char *toString(const Color &c)
 {
-    return QTest::toString(QStringLiteral("Color(%1, %2, %3, %4)")
-                               .arg(double(c.red()), 0, 'g', 9)
-                               .arg(double(c.green()), 0, 'g', 9)
-                               .arg(double(c.blue()), 0, 'g', 9)
-                               .arg(double(c.alpha()), 0, 'g', 9));
+    return qstrdup(describe(c).constData());
 }
 
 inline char *toString(const Theme &t)

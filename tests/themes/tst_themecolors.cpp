@@ -49,7 +49,7 @@ private Q_SLOTS:
         QFETCH(double, newAlpha);
         QFETCH(Color, expected);
         const Color actual = color.tintedWithDarker(darker, newAlpha);
-        QVERIFY2(nearlyEqual(actual, expected), QTest::toString(actual));
+        QVERIFY2(nearlyEqual(actual, expected), describe(actual).constData());
     }
 
     void tintedColorWithDarker_data()
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QFETCH(bool, darker);
         QFETCH(Color, expected);
         const Color actual = color.tintedColorWithDarker(darker);
-        QVERIFY2(nearlyEqual(actual, expected), QTest::toString(actual));
+        QVERIFY2(nearlyEqual(actual, expected), describe(actual).constData());
     }
 
     void fromHexadecimalValue_data()
