@@ -172,7 +172,12 @@ class Reader
 public:
     explicit Reader(QByteArrayView data)
         : m_data(data)
-    {}
+    {
+        // A calibrated RGB archive fills 5 string and 3 object slots, the
+        // sample named colour 8 and 7: room for those without regrowing.
+        m_strings.reserve(8);
+        m_objects.reserve(8);
+    }
 
     DecodeResult run();
 
