@@ -32,6 +32,9 @@ AppDelegate::AppDelegate(SettingsStore *settings, QObject *parent)
     , m_settings(settings)
 {
     g_shared = this;
+    m_menuCloseTimer.setSingleShot(true);
+    m_menuCloseTimer.setInterval(kMenuCloseDelayMs);
+    connect(&m_menuCloseTimer, &QTimer::timeout, this, &AppDelegate::finishMenuClose);
 }
 
 AppDelegate::~AppDelegate()
@@ -186,6 +189,9 @@ void AppDelegate::setMenuOpen(bool open)
 
 void AppDelegate::menuWillOpen()
 {
+    // A menu opened again before the delayed close ran stays open: the
+    // pending close belongs to the previous opening.
+    m_menuCloseTimer.stop();
     if (m_panelController)
         m_panelController->animatePanel(true);
     setMenuOpen(true);
@@ -195,12 +201,15 @@ void AppDelegate::menuDidClose()
 {
     // Delayed so that a command chosen from the menu (Preferences...) has
     // already shown its window when we decide whether to hide the panel.
-    QTimer::singleShot(kMenuCloseDelayMs, this, [this] {
-        setMenuOpen(false);
-        const bool preferencesVisible = m_settingsController && m_settingsController->isVisible();
-        if (!preferencesVisible && m_panelController)
-            m_panelController->animatePanel(false);
-    });
+    m_menuCloseTimer.start();
+}
+
+void AppDelegate::finishMenuClose()
+{
+    setMenuOpen(false);
+    const bool preferencesVisible = m_settingsController && m_settingsController->isVisible();
+    if (!preferencesVisible && m_panelController)
+        m_panelController->animatePanel(false);
 }
 
 void AppDelegate::activate()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -73,6 +74,7 @@ Q_SIGNALS:
 private:
     void prepareWindow();
     void setMenuOpen(bool open);
+    void finishMenuClose();
     void showWelcomeIfFirstRun();
 
     SettingsStore *m_settings;
@@ -84,6 +86,7 @@ private:
     PreferencesWindowController *m_settingsController = nullptr;
     DisplayViewController *m_displayViewController = nullptr;
     bool m_isMenuOpen = false;
+    QTimer m_menuCloseTimer;
     QStringList m_startupSteps;
 };
 

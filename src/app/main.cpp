@@ -18,7 +18,7 @@ using namespace lumadeck;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("lumadeck"));
+    QApplication::setApplicationName(QStringLiteral("Lumadeck"));
     QApplication::setApplicationDisplayName(QStringLiteral("Lumadeck"));
     QApplication::setApplicationVersion(QStringLiteral(LUMADECK_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("pelmora.org"));

@@ -231,6 +231,17 @@ private Q_SLOTS:
         QCOMPARE(openChanged.size(), 2);
     }
 
+    void menuReopenedBeforeTheDelayedCloseStaysOpen()
+    {
+        start();
+        m_delegate->menuWillOpen();
+        m_delegate->menuDidClose();
+        m_delegate->menuWillOpen(); // within the 0.2 s
+        QTest::qWait(AppDelegate::kMenuCloseDelayMs * 3);
+        QVERIFY(m_delegate->isMenuOpen());
+        QCOMPARE(m_panel.calls, (QList<bool>{true, true})); // not hidden under the open menu
+    }
+
     void preferencesKeepThePanelOpenAfterTheMenuCloses()
     {
         start();
