@@ -119,9 +119,9 @@ def main():
     parser.add_argument("--runs", type=int, default=10, help="measured starts of each program")
     parser.add_argument("--warmup", type=int, default=1,
                         help="unmeasured starts of each program first (page cache)")
-    parser.add_argument("--lumadeck", default=os.path.join(SOURCE_DIR, "build-e2e", "lumadeck"))
+    parser.add_argument("--lumadeck", default=os.path.join(SOURCE_DIR, "build", "lumadeck"))
     parser.add_argument("--trivial", default=os.path.join(
-        SOURCE_DIR, "build-e2e", "bench", "bench_trivial_tray_app"))
+        SOURCE_DIR, "build", "bench", "bench_trivial_tray_app"))
     args = parser.parse_args()
 
     trivial_name = "org.pelmora.LumadeckBench.Trivial"

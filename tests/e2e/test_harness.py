@@ -13,7 +13,7 @@ from harness import Desktop, tray_menu, wait_until  # noqa: E402
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TRIVIAL = os.environ.get("TRIVIAL_TRAY_APP") or os.path.join(
-    SOURCE_DIR, "build-e2e", "bench", "bench_trivial_tray_app")
+    SOURCE_DIR, "build", "bench", "bench_trivial_tray_app")
 BUS_NAME = "org.pelmora.LumadeckBench.Trivial"
 
 

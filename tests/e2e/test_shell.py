@@ -3,7 +3,7 @@
 private X server and private buses, driven the way a desktop drives it.
 
 LUMADECK_APP names the binary (ctest sets it); by default the one in
-build-e2e/ next to the source tree.
+build/ next to the source tree.
 """
 
 import json
@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Desktop, tray_menu, wait_until  # noqa: E402
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build-e2e", "lumadeck")
+APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
 
 BUS_NAME = "org.pelmora.Lumadeck"
 OBJECT_PATH = "/org/pelmora/Lumadeck"
