@@ -134,13 +134,13 @@ void appendFloat(QByteArray &out, float value)
 // --- reader -----------------------------------------------------------------
 
 // One link of the class chain an object must have. version -1 accepts any.
-struct ClassSpec {
+struct ClassLink {
     const char *name;
     int version;
 };
 
-constexpr std::array<ClassSpec, 2> ColorClasses{{{"NSColor", 0}, {"NSObject", -1}}};
-constexpr std::array<ClassSpec, 2> StringClasses{{{"NSString", 1}, {"NSObject", -1}}};
+constexpr std::array<ClassLink, 2> ColorClasses{{{"NSColor", 0}, {"NSObject", -1}}};
+constexpr std::array<ClassLink, 2> StringClasses{{{"NSString", 1}, {"NSObject", -1}}};
 
 // Type string of the component group, by kind (index 0 unused).
 constexpr std::array<const char *, 7> KindTypes{{"", "ffff", "ffff", "ff", "ff", "fffff", "@@@"}};
@@ -238,7 +238,7 @@ private:
     bool readGroupType(QByteArrayView &type, QLatin1StringView what);
     bool expectEnd(QLatin1StringView what);
     bool objectReference(quint8 head, qsizetype start, int &slot, QLatin1StringView what);
-    bool readClassChain(std::span<const ClassSpec> chain);
+    bool readClassChain(std::span<const ClassLink> chain);
     bool readColor(int depth, std::shared_ptr<DecodedColor> &color);
     bool readStringValue(QString &text, QLatin1StringView what);
     bool readColorValue(std::shared_ptr<DecodedColor> &color, int depth);
@@ -399,7 +399,7 @@ bool Reader::objectReference(quint8 head, qsizetype start, int &slot, QLatin1Str
     return true;
 }
 
-bool Reader::readClassChain(std::span<const ClassSpec> chain)
+bool Reader::readClassChain(std::span<const ClassLink> chain)
 {
     const auto expectedName = [&](size_t i) { return QLatin1StringView(chain[i].name); };
     const auto checkName = [&](size_t i, QByteArrayView name, qsizetype at) {

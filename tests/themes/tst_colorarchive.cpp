@@ -15,33 +15,33 @@ namespace {
 
 // Archive bytes written the way they are annotated: hex bytes (a token may
 // hold several, "3e07b436") and quoted ASCII text, separated by spaces.
-QByteArray bytes(const char *spec)
+QByteArray bytes(const char *notation)
 {
     QByteArray out;
-    const QList<QByteArray> tokens = QByteArray(spec).split(' ');
+    const QList<QByteArray> tokens = QByteArray(notation).split(' ');
     for (const QByteArray &token : tokens) {
         if (token.isEmpty())
             continue;
         if (token.startsWith('"')) {
             if (token.size() < 2 || !token.endsWith('"'))
-                qFatal("bad quoted token in archive spec: %s", token.constData());
+                qFatal("bad quoted token in archive notation: %s", token.constData());
             out += token.mid(1, token.size() - 2);
             continue;
         }
         for (char c : token) {
             if (!std::isxdigit(static_cast<unsigned char>(c)))
-                qFatal("bad hex token in archive spec: %s", token.constData());
+                qFatal("bad hex token in archive notation: %s", token.constData());
         }
         if (token.size() % 2 != 0)
-            qFatal("odd hex token in archive spec: %s", token.constData());
+            qFatal("odd hex token in archive notation: %s", token.constData());
         out += QByteArray::fromHex(token);
     }
     return out;
 }
 
-QByteArray bytes(const QByteArray &spec)
+QByteArray bytes(const QByteArray &notation)
 {
-    return bytes(spec.constData());
+    return bytes(notation.constData());
 }
 
 constexpr char HeaderLE[] = R"(04 0b "streamtyped" 81 e8 03)";
@@ -49,19 +49,22 @@ constexpr char HeaderBE[] = R"(04 0b "typedstream" 81 03 e8)";
 // Root group "@", the new colour object and its class chain.
 constexpr char Root[] = R"(84 01 "@" 84 84 84 07 "NSColor" 00 84 84 08 "NSObject" 00 85)";
 
-QByteArray sampleA_BE()
+// Calibrated RGB (0.13252339, 0.09958702, 0.19758064, 0.8): four floats, in
+// either byte order.
+QByteArray translucentBE()
 {
     return bytes(QByteArray(HeaderBE) + ' ' + Root + R"( 84 01 "c" 01 84 04 "ffff")" +
                  " 83 3e07b436 83 3dcbf447 83 3e4a5294 83 3f4ccccd 86");
 }
 
-QByteArray sampleA_LE()
+QByteArray translucentLE()
 {
     return bytes(QByteArray(HeaderLE) + ' ' + Root + R"( 84 01 "c" 01 84 04 "ffff")" +
                  " 83 36b4073e 83 47f4cb3d 83 94524a3e 83 cdcc4c3f 86");
 }
 
-QByteArray sampleB()
+// Calibrated RGB (0, 0, 0.65882355, 1): three components in the integer form.
+QByteArray integralLE()
 {
     return bytes(QByteArray(HeaderLE) + ' ' + Root + " 84 01 63 01 84 04 66666666 00 00 83 a9a8283f 01 86");
 }
@@ -75,12 +78,12 @@ QByteArray namedBody()
                  R"( 84 96 98 14 "selectedControlColor" 86)" + R"( 84 93 95 03 84 02 "ff" 01 01 86 86)");
 }
 
-QByteArray sampleC_BE()
+QByteArray namedBE()
 {
     return bytes(HeaderBE) + namedBody();
 }
 
-QByteArray sampleC_LE()
+QByteArray namedLE()
 {
     return bytes(HeaderLE) + namedBody();
 }
@@ -157,11 +160,11 @@ void TestColorArchive::decodesRgbSamples_data()
     QTest::addColumn<QList<quint32>>("components");
     QTest::addColumn<QByteArray>("reencoded");
 
-    const QList<quint32> a{0x3e07b436, 0x3dcbf447, 0x3e4a5294, 0x3f4ccccd};
-    QTest::newRow("A big-endian") << sampleA_BE() << true << a << sampleA_LE();
-    QTest::newRow("A little-endian") << sampleA_LE() << false << a << sampleA_LE();
-    QTest::newRow("B integral components")
-        << sampleB() << false << floatBits({0.0f, 0.0f, 0.65882355f, 1.0f}) << sampleB();
+    const QList<quint32> translucent{0x3e07b436, 0x3dcbf447, 0x3e4a5294, 0x3f4ccccd};
+    QTest::newRow("translucent big-endian") << translucentBE() << true << translucent << translucentLE();
+    QTest::newRow("translucent little-endian") << translucentLE() << false << translucent << translucentLE();
+    QTest::newRow("integral components") << integralLE() << false << floatBits({0.0f, 0.0f, 0.65882355f, 1.0f})
+                                         << integralLE();
 }
 
 void TestColorArchive::decodesRgbSamples()
@@ -195,11 +198,11 @@ void TestColorArchive::decodesNamedColors_data()
     QTest::addColumn<QList<quint32>>("color"); // empty: no colour
 
     const QList<quint32> white = floatBits({1.0f, 1.0f, 1.0f, 1.0f});
-    QTest::newRow("C big-endian") << sampleC_BE() << u"System"_s << u"selectedControlColor"_s << white;
-    QTest::newRow("C little-endian") << sampleC_LE() << u"System"_s << u"selectedControlColor"_s << white;
+    QTest::newRow("named big-endian") << namedBE() << u"System"_s << u"selectedControlColor"_s << white;
+    QTest::newRow("named little-endian") << namedLE() << u"System"_s << u"selectedControlColor"_s << white;
 
     // The reference to the NSString class written in the 81 form.
-    QByteArray longReference = sampleC_LE();
+    QByteArray longReference = namedLE();
     const qsizetype at = longReference.indexOf(bytes("84 96 98"));
     QVERIFY(at > 0);
     longReference.replace(at + 1, 1, bytes("81 96 ff"));
@@ -254,7 +257,7 @@ void TestColorArchive::decodesNamedColors()
 
 void TestColorArchive::readsOtherSpellings_data()
 {
-    // Sample B with numbers spelled differently from the writer's choice:
+    // The integral-components archive with numbers spelled differently from the writer's choice:
     // same colour, but not the writer's bytes.
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QList<quint32>>("components");
@@ -443,7 +446,7 @@ void TestColorArchive::encodesComponentForms()
 
     const float x = std::bit_cast<float>(value);
     const QByteArray archive = encode(Color(x, x, x, x));
-    const QByteArray head = sampleB().left(54);
+    const QByteArray head = integralLE().left(54);
     QCOMPARE(archive, head + form + form + form + form + '\x86');
 
     const DecodeResult result = decode(archive);
@@ -458,7 +461,7 @@ void TestColorArchive::colorStringRoundTrip_data()
     QTest::addColumn<QList<quint32>>("color");
     QTest::addColumn<QString>("text"); // empty: not checked
 
-    QTest::newRow("sample B")
+    QTest::newRow("integral components")
         << floatBits({0.0f, 0.0f, 0.65882355f, 1.0f})
         << u"BAtzdHJlYW10eXBlZIHoA4QBQISEhAdOU0NvbG9yAISECE5TT2JqZWN0AIWEAWMBhARmZmZmAACDqagoPwGG"_s;
     QTest::newRow("narrowed doubles") << bitsOf(Color::fromRgb(0.1, 0.2, 0.3, 0.4)) << QString();
@@ -577,9 +580,9 @@ void TestColorArchive::rejectsMalformedArchives()
 void TestColorArchive::rejectsEveryTruncation_data()
 {
     QTest::addColumn<QByteArray>("archive");
-    QTest::newRow("A big-endian") << sampleA_BE();
-    QTest::newRow("B") << sampleB();
-    QTest::newRow("C little-endian") << sampleC_LE();
+    QTest::newRow("translucent big-endian") << translucentBE();
+    QTest::newRow("integral components") << integralLE();
+    QTest::newRow("named little-endian") << namedLE();
 }
 
 void TestColorArchive::rejectsEveryTruncation()
@@ -599,9 +602,9 @@ void TestColorArchive::rejectsEveryTruncation()
 void TestColorArchive::survivesFlippedBytes_data()
 {
     QTest::addColumn<QByteArray>("archive");
-    QTest::newRow("A little-endian") << sampleA_LE();
-    QTest::newRow("B") << sampleB();
-    QTest::newRow("C big-endian") << sampleC_BE();
+    QTest::newRow("translucent little-endian") << translucentLE();
+    QTest::newRow("integral components") << integralLE();
+    QTest::newRow("named big-endian") << namedBE();
 }
 
 void TestColorArchive::survivesFlippedBytes()
