@@ -4,6 +4,7 @@
 #include "app/SettingsStore.h"
 #include "app/WelcomeController.h"
 #include "platform/UnixSignalWatcher.h"
+#include "themes/ThemeManager.h"
 #include "ui/AlertPresenter.h"
 
 #include <QApplication>
@@ -54,6 +55,10 @@ int main(int argc, char *argv[])
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, [] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, settings, [settings] { settings->flush(); });
+
+    // The theme store loads the stored themes and the selection now, so the
+    // first "themeUpdate" of start-up finds the selected theme in place.
+    ThemeManager::shared();
 
     // The objects the delegate is wired to before start-up.
     QWidget window;
