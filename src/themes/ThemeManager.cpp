@@ -239,8 +239,10 @@ bool ThemeManager::reset()
         fail(u"Unable to reset theme: Local original not found"_s);
         return false;
     }
-    setTheme(storedCopy);
+    // Into the list first, so observers of the update see the list and the
+    // selection agree.
     m_themes[position] = storedCopy;
+    setTheme(storedCopy);
     return true;
 }
 

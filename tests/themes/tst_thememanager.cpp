@@ -322,8 +322,13 @@ private Q_SLOTS:
         edited->setEnableVibrancy(true);
         QVERIFY(!m->isSavedWithTheme(*edited));
         m_posts.clear();
+        bool listHeldSelectionAtPost = false;
+        QObject context;
+        NotificationCenter::defaultCenter()->addObserver(
+            notifications::ThemeUpdate, &context, [&] { listHeldSelectionAtPost = m->themes().at(5) == m->theme(); });
 
         QVERIFY(m->reset());
+        QVERIFY(listHeldSelectionAtPost);
         QVERIFY(m->theme() != edited);
         QCOMPARE(*m->theme(), storedB);
         QCOMPARE(m->themes().at(5), m->theme());
