@@ -39,8 +39,7 @@ int main(int argc, char *argv[])
     menu.addAction(QStringLiteral("About"));
     menu.addAction(QStringLiteral("Preferences..."));
     menu.addAction(QStringLiteral("Check for updates"));
-    QObject::connect(menu.addAction(QStringLiteral("Quit")), &QAction::triggered, &app,
-                     &QCoreApplication::quit);
+    QObject::connect(menu.addAction(QStringLiteral("Quit")), &QAction::triggered, &app, &QCoreApplication::quit);
 
     QPixmap pixmap(22, 22);
     pixmap.fill(QColor(0x33, 0x66, 0x99));

@@ -88,9 +88,9 @@ Color rgb255(int r, int g, int b, double alpha)
 QString borderStyleTitle(BorderStyle style)
 {
     switch (style) {
-    case BorderStyle::Lighter: return u"Lighter"_s;
-    case BorderStyle::Darker: return u"Darker"_s;
-    case BorderStyle::None: return u"None"_s;
+    case BorderStyle::lighter: return u"Lighter"_s;
+    case BorderStyle::darker: return u"Darker"_s;
+    case BorderStyle::none: return u"None"_s;
     }
     return u"Lighter"_s;
 }
@@ -144,7 +144,7 @@ Theme Theme::light()
     return builtIn(u"Light"_s, material::Light, Color::darkGrayColor().withAlpha(0.1),
                    Color::blackColor().withAlpha(0.6), Color::whiteColor().withAlpha(0.6),
                    Color::darkGrayColor().withAlpha(0.1), Color::blackColor().withAlpha(0.6),
-                   Color::blackColor().withAlpha(0.6), rgb255(31, 195, 255, 0.35), BorderStyle::Darker);
+                   Color::blackColor().withAlpha(0.6), rgb255(31, 195, 255, 0.35), BorderStyle::darker);
 }
 
 Theme Theme::lightGlass()
@@ -152,7 +152,7 @@ Theme Theme::lightGlass()
     return builtIn(u"Light Glass"_s, material::MediumLight, Color::darkGrayColor().withAlpha(0.1),
                    Color::blackColor().withAlpha(0.6), Color::whiteColor().withAlpha(0.6),
                    Color::darkGrayColor().withAlpha(0.1), Color::blackColor().withAlpha(0.6),
-                   Color::blackColor().withAlpha(0.6), rgb255(31, 195, 255, 0.35), BorderStyle::Darker);
+                   Color::blackColor().withAlpha(0.6), rgb255(31, 195, 255, 0.35), BorderStyle::darker);
 }
 
 Theme Theme::dark()
@@ -160,7 +160,7 @@ Theme Theme::dark()
     return builtIn(u"Dark"_s, material::UltraDark, Color::grayColor().withAlpha(0.1),
                    Color::whiteColor().withAlpha(0.5), Color::whiteColor().withAlpha(0.8),
                    Color::grayColor().withAlpha(0.1), Color::whiteColor().withAlpha(0.72),
-                   Color::blackColor().withAlpha(0.65), rgb255(86, 168, 255, 0.5), BorderStyle::Lighter);
+                   Color::blackColor().withAlpha(0.65), rgb255(86, 168, 255, 0.5), BorderStyle::lighter);
 }
 
 Theme Theme::darkGlass()
@@ -168,7 +168,7 @@ Theme Theme::darkGlass()
     return builtIn(u"Dark Glass"_s, material::Dark, Color::blackColor().withAlpha(0.15),
                    Color::whiteColor().withAlpha(0.72), Color::whiteColor().withAlpha(0.72),
                    Color::blackColor().withAlpha(0.15), Color::whiteColor().withAlpha(0.72),
-                   Color::blackColor().withAlpha(0.6), rgb255(86, 168, 255, 0.4), BorderStyle::Lighter);
+                   Color::blackColor().withAlpha(0.6), rgb255(86, 168, 255, 0.4), BorderStyle::lighter);
 }
 
 QList<Theme> Theme::builtInThemes()
@@ -229,12 +229,12 @@ Theme Theme::fromDictionary(const QJsonObject &dictionary, QStringList *problems
     }
     if (const auto it = dictionary.constFind(kGraphBorderStyle); it != dictionary.constEnd()) {
         const std::optional<int> v = wholeInt(*it);
-        if (v && *v == int(BorderStyle::Lighter))
-            t.m_graphBorderStyle = BorderStyle::Lighter;
-        else if (v && *v == int(BorderStyle::Darker))
-            t.m_graphBorderStyle = BorderStyle::Darker;
-        else if (v && *v == int(BorderStyle::None))
-            t.m_graphBorderStyle = BorderStyle::None;
+        if (v && *v == int(BorderStyle::lighter))
+            t.m_graphBorderStyle = BorderStyle::lighter;
+        else if (v && *v == int(BorderStyle::darker))
+            t.m_graphBorderStyle = BorderStyle::darker;
+        else if (v && *v == int(BorderStyle::none))
+            t.m_graphBorderStyle = BorderStyle::none;
         else
             report(kGraphBorderStyle, u"not 0, 1 or 3"_s);
     }

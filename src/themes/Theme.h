@@ -15,9 +15,9 @@ namespace lumadeck {
 // How the edges of the statistics graphs are drawn. The values are the
 // integers stored in theme dictionaries; 2 is not used.
 enum class BorderStyle : int {
-    Lighter = 0, // graph colour tinted lighter, alpha 1
-    Darker = 1,  // graph colour tinted darker, alpha 1
-    None = 3,    // no edge (clear)
+    lighter = 0, // graph colour tinted lighter, alpha 1
+    darker = 1,  // graph colour tinted darker, alpha 1
+    none = 3,    // no edge (clear)
 };
 
 // "Lighter", "Darker" or "None", as the theme editor titles them.
@@ -162,7 +162,7 @@ private:
     Color m_activeButtonDetailColor;
     Color m_knobColor;
     Color m_graphColor;
-    BorderStyle m_graphBorderStyle = BorderStyle::Lighter;
+    BorderStyle m_graphBorderStyle = BorderStyle::lighter;
     bool m_enableVibrancy = false;
     Color m_panelColor;
     Color m_labelColor;

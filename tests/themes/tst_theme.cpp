@@ -36,7 +36,7 @@ Theme customTheme()
     t.setActiveButtonDetailColor(Color::fromRgb(0.05, 0.05, 0.1, 0.8));
     t.setKnobColor(Color::fromRgb(0.99, 0.98, 0.97, 1.0));
     t.setGraphColor(Color::fromRgb(1.0, 0.5, 0.0, 0.45));
-    t.setGraphBorderStyle(BorderStyle::None);
+    t.setGraphBorderStyle(BorderStyle::none);
     t.setEnableVibrancy(false);
     t.setCreatedAt(1456789012.345678);
     t.setUpdatedAt(1456789999.5);
@@ -84,7 +84,7 @@ const Change kChanges[] = {
     {"active button detail colour", false, [](Theme &t) { t.setActiveButtonDetailColor(Color::whiteColor()); }},
     {"knob colour", false, [](Theme &t) { t.setKnobColor(Color::blackColor()); }},
     {"graph colour", false, [](Theme &t) { t.setGraphColor(Color::blueColor()); }},
-    {"graph border style", false, [](Theme &t) { t.setGraphBorderStyle(BorderStyle::Darker); }},
+    {"graph border style", false, [](Theme &t) { t.setGraphBorderStyle(BorderStyle::darker); }},
     {"vibrancy", false, [](Theme &t) { t.setEnableVibrancy(true); }},
     {"created at", false, [](Theme &t) { t.setCreatedAt(t.createdAt() + 1e-6); }},
     {"updated at", false, [](Theme &t) { t.setUpdatedAt(0.0); }},
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(t.material(), 1);
         QCOMPARE(t.createdAt(), 0.0);
         QCOMPARE(t.updatedAt(), 0.0);
-        QCOMPARE(t.graphBorderStyle(), BorderStyle::Lighter);
+        QCOMPARE(t.graphBorderStyle(), BorderStyle::lighter);
         QCOMPARE(t.enableVibrancy(), false);
         QCOMPARE(t.tintColor(), Color::grayColor());
         QCOMPARE(t.activeColor(), Color::whiteColor());
@@ -138,12 +138,12 @@ private Q_SLOTS:
         const auto graph = [](int r, int g, int b, double a) {
             return Color::fromRgb(r / 255.0, g / 255.0, b / 255.0, a);
         };
-        QTest::newRow("Light") << Theme::light() << u"Light"_s << 1 << graph(31, 195, 255, 0.35) << BorderStyle::Darker;
+        QTest::newRow("Light") << Theme::light() << u"Light"_s << 1 << graph(31, 195, 255, 0.35) << BorderStyle::darker;
         QTest::newRow("Light Glass") << Theme::lightGlass() << u"Light Glass"_s << 8 << graph(31, 195, 255, 0.35)
-                                     << BorderStyle::Darker;
-        QTest::newRow("Dark") << Theme::dark() << u"Dark"_s << 9 << graph(86, 168, 255, 0.5) << BorderStyle::Lighter;
+                                     << BorderStyle::darker;
+        QTest::newRow("Dark") << Theme::dark() << u"Dark"_s << 9 << graph(86, 168, 255, 0.5) << BorderStyle::lighter;
         QTest::newRow("Dark Glass") << Theme::darkGlass() << u"Dark Glass"_s << 2 << graph(86, 168, 255, 0.4)
-                                    << BorderStyle::Lighter;
+                                    << BorderStyle::lighter;
     }
 
     void builtIns()
@@ -224,16 +224,16 @@ private Q_SLOTS:
         QTest::addColumn<BorderStyle>("expected");
         QTest::addColumn<int>("writtenBack");
 
-        QTest::newRow("0") << QJsonValue(0) << BorderStyle::Lighter << 0;
-        QTest::newRow("1") << QJsonValue(1) << BorderStyle::Darker << 1;
-        QTest::newRow("2 is not used") << QJsonValue(2) << BorderStyle::Lighter << 0;
-        QTest::newRow("3") << QJsonValue(3) << BorderStyle::None << 3;
-        QTest::newRow("4") << QJsonValue(4) << BorderStyle::Lighter << 0;
-        QTest::newRow("-1") << QJsonValue(-1) << BorderStyle::Lighter << 0;
-        QTest::newRow("3.0 is whole") << QJsonValue(3.0) << BorderStyle::None << 3;
-        QTest::newRow("1.5") << QJsonValue(1.5) << BorderStyle::Lighter << 0;
-        QTest::newRow("string") << QJsonValue(u"1"_s) << BorderStyle::Lighter << 0;
-        QTest::newRow("bool") << QJsonValue(true) << BorderStyle::Lighter << 0;
+        QTest::newRow("0") << QJsonValue(0) << BorderStyle::lighter << 0;
+        QTest::newRow("1") << QJsonValue(1) << BorderStyle::darker << 1;
+        QTest::newRow("2 is not used") << QJsonValue(2) << BorderStyle::lighter << 0;
+        QTest::newRow("3") << QJsonValue(3) << BorderStyle::none << 3;
+        QTest::newRow("4") << QJsonValue(4) << BorderStyle::lighter << 0;
+        QTest::newRow("-1") << QJsonValue(-1) << BorderStyle::lighter << 0;
+        QTest::newRow("3.0 is whole") << QJsonValue(3.0) << BorderStyle::none << 3;
+        QTest::newRow("1.5") << QJsonValue(1.5) << BorderStyle::lighter << 0;
+        QTest::newRow("string") << QJsonValue(u"1"_s) << BorderStyle::lighter << 0;
+        QTest::newRow("bool") << QJsonValue(true) << BorderStyle::lighter << 0;
     }
 
     void borderStyle()

@@ -26,7 +26,7 @@ QJsonObject customDictionary(const QString &id, const QString &name, double tint
     t.setId(id);
     t.setName(name);
     t.setTintColor(Color::fromRgb(tintRed, 0.5, 0.75, 0.4));
-    t.setGraphBorderStyle(BorderStyle::Darker);
+    t.setGraphBorderStyle(BorderStyle::darker);
     return t.dictionary();
 }
 
