@@ -1,3 +1,4 @@
+#include "app/Alerts.h"
 #include "app/AppDelegate.h"
 #include "app/NotificationCenter.h"
 #include "app/SettingsKeys.h"
@@ -212,6 +213,26 @@ private Q_SLOTS:
         m_welcome->donePress();
         QVERIFY(!m_welcome->isVisible());
         QCOMPARE(m_settings->boolValue(keys::Launched), std::optional<bool>(true));
+    }
+
+    void checkForUpdatesPointsToThePackageManager()
+    {
+        start();
+        struct Shown {
+            QString title, message;
+            AlertStyle style;
+        };
+        QList<Shown> shown;
+        const Alerts::Presenter previous =
+            Alerts::setPresenter([&](const QString &title, const QString &message, AlertStyle style) {
+                shown.append({title, message, style});
+            });
+        m_delegate->checkUpdates();
+        Alerts::setPresenter(previous);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).title, u"Check for updates"_s);
+        QVERIFY(shown.at(0).message.contains(u"package manager"_s));
+        QCOMPARE(shown.at(0).style, AlertStyle::Informational);
     }
 
     void menuShowsThePanelAndHidesItAfterClosing()
