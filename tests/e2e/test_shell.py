@@ -183,6 +183,47 @@ class TrayMenuTest(ShellTestCase):
                    message="MenuOpen to turn false after the menu closed")
 
 
+class TrayCommandsTest(ShellTestCase):
+    """What the menu's commands and a click on the icon put on screen."""
+
+    def start_with_menu(self):
+        app = Lumadeck(self.desktop, settings={"launched": True})
+        process = app.start()
+        app.wait_serving(process)
+        registration, menu = app.menu(process)
+        return app, process, registration, menu
+
+    def test_menu_commands_show_their_windows(self):
+        cases = (
+            ("About Lumadeck", "^About Lumadeck$"),
+            ("Preferences...", "^Preferences$"),
+            ("Check for updates", "^Check for updates$"),
+        )
+        app, process, _registration, menu = self.start_with_menu()
+        for label, title in cases:
+            with self.subTest(label):
+                self.assertEqual(self.desktop.visible_windows(title), [])
+                menu.open()
+                menu.click(label)
+                menu.close()
+                wait_until(lambda: self.desktop.visible_windows(title), 10,
+                           message=lambda: f"a window titled {title}\n{process.describe()}")
+                wait_until(lambda: not app.property("MenuOpen"), 10,
+                           message="MenuOpen to turn false after the menu closed")
+        self.assertTrue(process.running(), process.describe())
+
+    def test_click_on_the_icon_opens_the_menu(self):
+        app, process, registration, _menu = self.start_with_menu()
+        self.assertIs(bool(app.property("MenuOpen")), False)
+        # A host calls Activate for a primary click on the icon.
+        self.desktop.bus.call_blocking(
+            registration["service"], registration["path"], "org.kde.StatusNotifierItem",
+            "Activate", "ii", (100, 10), timeout=25,
+        )
+        wait_until(lambda: app.property("MenuOpen"), 10,
+                   message=lambda: f"MenuOpen after a click on the icon\n{process.describe()}")
+
+
 class FirstStartTest(ShellTestCase):
     def test_first_start_writes_defaults_enables_autostart_and_welcomes(self):
         app = Lumadeck(self.desktop)
