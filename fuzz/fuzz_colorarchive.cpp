@@ -4,6 +4,8 @@
 // colour read back through the writer keeps its floats, and an archive in
 // the writer's own spelling re-encodes to exactly its bytes.
 
+#include "FuzzCheck.h"
+
 #include "themes/ColorArchive.h"
 
 #include <QByteArray>
@@ -18,18 +20,6 @@ using namespace lumadeck;
 using namespace lumadeck::colorarchive;
 
 namespace {
-
-[[noreturn]] void checkFailed(const char *condition, int line)
-{
-    std::fprintf(stderr, "fuzz_colorarchive:%d: check failed: %s\n", line, condition);
-    std::abort();
-}
-
-#define FUZZ_CHECK(condition)                                                                                          \
-    do {                                                                                                               \
-        if (!(condition))                                                                                              \
-            checkFailed(#condition, __LINE__);                                                                         \
-    } while (false)
 
 // The writer stores -0.0 as the integer 0; every other float keeps its bits.
 bool keptByWriter(float original, float readBack)

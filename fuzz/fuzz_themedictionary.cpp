@@ -5,6 +5,8 @@
 // changes nothing, whether the dictionary stays in memory or goes through
 // the settings file's JSON text.
 
+#include "FuzzCheck.h"
+
 #include "themes/Theme.h"
 
 #include <QByteArray>
@@ -19,18 +21,6 @@
 using namespace lumadeck;
 
 namespace {
-
-[[noreturn]] void checkFailed(const char *condition, int line)
-{
-    std::fprintf(stderr, "fuzz_themedictionary:%d: check failed: %s\n", line, condition);
-    std::abort();
-}
-
-#define FUZZ_CHECK(condition)                                                                                          \
-    do {                                                                                                               \
-        if (!(condition))                                                                                              \
-            checkFailed(#condition, __LINE__);                                                                         \
-    } while (false)
 
 void checkReloads(const Theme &first, const QJsonObject &dictionary)
 {
