@@ -290,13 +290,14 @@ class Desktop:
             self.stop()
             raise
 
-    def _start_xvfb(self):
+    def _spawn_reporting_daemon(self, argv, log_name, what):
+        """Starts a daemon that writes one line (its display or address) to
+        the file descriptor in argv ("{fd}" stands for it); returns that line."""
         read_fd, write_fd = os.pipe()
         try:
-            with open(os.path.join(self.log_dir, "Xvfb.log"), "wb") as log:
+            with open(os.path.join(self.log_dir, log_name), "wb") as log:
                 proc = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen,
-                     "-nolisten", "tcp", "-noreset"],
+                    [arg.format(fd=write_fd) for arg in argv],
                     stdin=subprocess.DEVNULL,
                     stdout=log,
                     stderr=log,
@@ -306,36 +307,24 @@ class Desktop:
             self._daemons.append(proc)
             os.close(write_fd)
             write_fd = None
-            self.display = ":" + _read_line(read_fd, 30, "Xvfb").strip()
+            return _read_line(read_fd, 30, what).strip()
         finally:
             os.close(read_fd)
             if write_fd is not None:
                 os.close(write_fd)
 
+    def _start_xvfb(self):
+        self.display = ":" + self._spawn_reporting_daemon(
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
+            "Xvfb.log", "Xvfb")
+
     def _start_bus(self, kind):
         config = os.path.join(self.root, f"{kind}-bus.conf")
         with open(config, "w") as f:
             f.write(BUS_CONFIG.format(type=kind, socket=os.path.join(self.root, f"{kind}-bus")))
-        read_fd, write_fd = os.pipe()
-        try:
-            with open(os.path.join(self.log_dir, f"dbus-{kind}.log"), "wb") as log:
-                proc = subprocess.Popen(
-                    ["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile",
-                     f"--print-address={write_fd}"],
-                    stdin=subprocess.DEVNULL,
-                    stdout=log,
-                    stderr=log,
-                    pass_fds=(write_fd,),
-                    start_new_session=True,
-                )
-            self._daemons.append(proc)
-            os.close(write_fd)
-            write_fd = None
-            return _read_line(read_fd, 30, f"dbus-daemon ({kind})").strip()
-        finally:
-            os.close(read_fd)
-            if write_fd is not None:
-                os.close(write_fd)
+        return self._spawn_reporting_daemon(
+            ["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile", "--print-address={fd}"],
+            f"dbus-{kind}.log", f"dbus-daemon ({kind})")
 
     def _start_openbox(self):
         home = self.new_home("openbox")
