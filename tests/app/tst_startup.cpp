@@ -35,6 +35,12 @@ public:
         m_hiding = !show;
     }
     bool hiding() const override { return m_hiding; }
+    bool isShown() const override { return !calls.isEmpty() && calls.last(); }
+    void windowLocationUpdate() override {}
+    double animationDuration() const override { return 0.2; }
+    void setAnimationDuration(double) override {}
+    QScreen *panelScreen() const override { return nullptr; }
+    TrackingControlling *trackingController() const override { return nullptr; }
     QList<bool> calls;
 
 private:
