@@ -26,6 +26,11 @@ inline constexpr QLatin1StringView NightModeTemp{"nightModeTemp"};
 inline constexpr QLatin1StringView Themes{"themes"};
 inline constexpr QLatin1StringView SelectedTheme{"selectedTheme"};
 
+// The network pane's public-address lookup: whether it may ask an outside
+// service at all, and which service (an http(s) address; "/json" is added).
+inline constexpr QLatin1StringView IpLookupEnabled{"ipLookupEnabled"};
+inline constexpr QLatin1StringView IpLookupHost{"ipLookupHost"};
+
 } // namespace lumadeck::keys
 
 namespace lumadeck::notifications {
@@ -46,5 +51,7 @@ inline constexpr double MouseShowSensitivity = 0.25;
 inline constexpr double MouseHideSensitivity = 0.8;
 inline constexpr QLatin1StringView Location{"left"};
 inline constexpr double AnimationDuration = 0.2;
+inline constexpr bool IpLookupEnabled = true;
+inline constexpr QLatin1StringView IpLookupHost{"https://ipapi.co"};
 
 } // namespace lumadeck::defaults
