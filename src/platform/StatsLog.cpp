@@ -1,0 +1,7 @@
+#include "platform/StatsLog.h"
+
+namespace lumadeck {
+
+Q_LOGGING_CATEGORY(lcStats, "lumadeck.stats")
+
+} // namespace lumadeck
