@@ -1,7 +1,8 @@
 #include "ui/AnimatedColor.h"
 
+#include "ui/AnimationTime.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace lumadeck {
 
@@ -34,12 +35,11 @@ void AnimatedColor::animateTo(const Color &color, double seconds)
 {
     m_animation.stop();
     m_value = color;
-    const int ms = std::isfinite(seconds) && seconds > 0.0 ? static_cast<int>(std::lround(seconds * 1000.0)) : 0;
     m_animation.setStartValue(m_presented);
     m_animation.setEndValue(color.toQColor());
     // Even an instant change runs through the animation, so the end colour
     // always arrives the same way (finished() presents value()).
-    m_animation.setDuration(std::max(ms, 1));
+    m_animation.setDuration(std::max(animationMilliseconds(seconds), 1));
     m_animation.start();
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/Color.h"
+
+class QLabel;
+
+namespace lumadeck {
+
+// Shared by the themed labels: draw the label's text in the colour, now.
+void setLabelTextColor(QLabel *label, const Color &color);
+
+} // namespace lumadeck

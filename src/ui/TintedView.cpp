@@ -1,0 +1,31 @@
+#include "ui/TintedView.h"
+
+#include "app/NotificationCenter.h"
+#include "app/SettingsKeys.h"
+#include "themes/ThemeManager.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace lumadeck {
+
+TintedView::TintedView(QWidget *parent)
+    : QWidget(parent)
+    , m_tint(ThemeManager::shared()->theme()->tintColor())
+{
+    connect(&m_tint, &AnimatedColor::changed, this, qOverload<>(&QWidget::update));
+    NotificationCenter::defaultCenter()->addObserver(notifications::ThemeUpdate, this, [this] { themeUpdate(); });
+}
+
+void TintedView::themeUpdate()
+{
+    m_tint.animateWithColor(ThemeManager::shared()->theme()->tintColor(), kDuration);
+}
+
+void TintedView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), m_tint.presented());
+}
+
+} // namespace lumadeck
