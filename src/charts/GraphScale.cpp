@@ -5,14 +5,12 @@
 
 namespace lumadeck {
 
-namespace {
-std::optional<float> drawable(const GraphValue &value)
+std::optional<float> drawableGraphValue(const GraphValue &value)
 {
     if (!value || !std::isfinite(float(*value)))
         return std::nullopt;
     return float(*value);
 }
-} // namespace
 
 GraphScale computeGraphScale(const QList<GraphValues> &graphs, const GraphScaleOptions &options)
 {
@@ -21,11 +19,11 @@ GraphScale computeGraphScale(const QList<GraphValues> &graphs, const GraphScaleO
     scale.min = 0.5f;
     for (const GraphValues &values : graphs) {
         if (!options.useMinValue && !values.isEmpty()) {
-            if (const auto last = drawable(values.constLast()))
+            if (const auto last = drawableGraphValue(values.constLast()))
                 scale.min = *last;
         }
         for (const GraphValue &value : values) {
-            const auto v = drawable(value);
+            const auto v = drawableGraphValue(value);
             if (!v)
                 continue;
             scale.max = std::max(scale.max, *v);

@@ -4,6 +4,10 @@
 
 namespace lumadeck {
 
+// The value a graph draws, or std::nullopt for a gap or a value that is not
+// finite.
+std::optional<float> drawableGraphValue(const GraphValue &value);
+
 // The settings of a YBGraphView that decide its vertical scale.
 struct GraphScaleOptions {
     bool isPercentage = false;

@@ -3,14 +3,12 @@
 #include "app/NotificationCenter.h"
 #include "app/SettingsKeys.h"
 #include "charts/GraphText.h"
+#include "charts/YBGraphViewGeometry.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
-#include "ui/Color.h"
 
-#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -25,26 +23,6 @@ namespace lumadeck {
 namespace {
 
 constexpr int kTitlePixelSize = 22;
-constexpr int kGridLabelWidth = 50;
-constexpr int kLabelHeight = 20;
-constexpr int kAxisLabelWidth = 120;
-constexpr int kLegendRowHeight = 30;
-constexpr int kLegendSwatch = 10;
-
-std::optional<float> drawable(const GraphValue &value)
-{
-    if (!value || !std::isfinite(float(*value)))
-        return std::nullopt;
-    return float(*value);
-}
-
-// The integer part, kept in a range where the conversion is defined even for
-// an absurd floor far outside the data.
-int integerPart(float value)
-{
-    constexpr float kLimit = 1.0e7f;
-    return int(std::clamp(value, -kLimit, kLimit));
-}
 
 QFont helveticaNeue(int pixelSize)
 {
@@ -55,44 +33,6 @@ QFont helveticaNeue(int pixelSize)
 }
 
 } // namespace
-
-// Scale and steps of one redraw. Positions are first worked out with the
-// origin at the bottom left (values grow upwards) and turned into widget
-// coordinates at the end.
-struct YBGraphView::Geometry {
-    qreal width = 0.0;
-    qreal height = 0.0;
-    GraphScale scale;
-    float stepX = 0.0f;
-    float stepY = 0.0f;
-    int margin = 0;
-    float floor = 0.0f; // minValue, when useMinValue
-    bool useMinValue = true;
-    bool revert = false;
-
-    int upwardY(float value) const
-    {
-        const int y = useMinValue ? integerPart(std::max(value, floor) * stepY) + margin
-                                  : integerPart((value - scale.min) * stepY) + margin;
-        return revert ? integerPart(float(height)) - y : y;
-    }
-    int x(int element) const { return integerPart(float(element) * stepX); }
-    QPointF toWidget(qreal x, qreal upward) const { return QPointF(x, height - upward); }
-};
-
-// What one graph draws.
-struct YBGraphView::Shape {
-    struct Point {
-        int element = 0;
-        QPointF position; // widget coordinates
-    };
-    int graph = 0;
-    QColor color;
-    QList<QPolygonF> runs; // unbroken stretches of line
-    QPolygonF fill;
-    QList<Point> points;      // every drawable point (bullets)
-    QList<Point> hoverPoints; // the points the hover test looks at
-};
 
 YBGraphView::YBGraphView(QWidget *parent)
     : QWidget(parent)
@@ -289,8 +229,8 @@ QList<YBGraphView::Shape> YBGraphView::shapes(const Geometry &g) const
         const int count = int(values.size());
         if (count == 1) {
             // A single value has no segment: only its bullet, at the centre.
-            if (const auto v = drawable(values[0])) {
-                const QPointF p = g.toWidget(integerPart(float(g.width) / 2.0f), g.upwardY(*v));
+            if (const auto v = drawableGraphValue(values[0])) {
+                const QPointF p = g.toWidget(graphIntegerPart(float(g.width) / 2.0f), g.upwardY(*v));
                 shape.points.append({0, p});
             }
         } else if (count > 1) {
@@ -298,7 +238,7 @@ QList<YBGraphView::Shape> YBGraphView::shapes(const Geometry &g) const
             std::optional<QPoint> lastEnd;
             bool joined = false; // the previous segment ends where this one starts
             for (int j = 0; j < count; ++j) {
-                const auto v = drawable(values[j]);
+                const auto v = drawableGraphValue(values[j]);
                 if (!v) {
                     joined = false;
                     continue;
@@ -307,7 +247,7 @@ QList<YBGraphView::Shape> YBGraphView::shapes(const Geometry &g) const
                 shape.points.append({j, g.toWidget(p.x(), p.y())});
                 if (j == count - 1)
                     break;
-                const auto next = drawable(values[j + 1]);
+                const auto next = drawableGraphValue(values[j + 1]);
                 if (!next) {
                     joined = false;
                     continue;
@@ -321,7 +261,7 @@ QList<YBGraphView::Shape> YBGraphView::shapes(const Geometry &g) const
                 lastEnd = q;
                 shape.hoverPoints.append({j, g.toWidget(p.x(), p.y())});
             }
-            if (drawable(values[count - 1]))
+            if (drawableGraphValue(values[count - 1]))
                 shape.hoverPoints.append(shape.points.last());
             if (m_fillGraph && lastEnd) {
                 auto raised = [&g](int x, int y) { return g.toWidget(x, std::max(y, g.margin)); };
@@ -334,44 +274,6 @@ QList<YBGraphView::Shape> YBGraphView::shapes(const Geometry &g) const
             }
         }
         result.append(std::move(shape));
-    }
-    return result;
-}
-
-std::optional<YBPointInfo> YBGraphView::infoForPoint(QPoint point, int graphIndex, int elementIndex) const
-{
-    if (!m_mousePoint || m_hideMarker || graphIndex < 0 || graphIndex >= int(m_graphs.size()))
-        return std::nullopt;
-    const GraphValues &values = m_graphs[graphIndex];
-    if (elementIndex < 0 || elementIndex >= int(values.size()) || !drawable(values[elementIndex]))
-        return std::nullopt;
-    const Geometry g = geometryFor(size());
-    if (!(std::abs(float(m_mousePoint->x() - point.x())) < g.stepX / 2.0f))
-        return std::nullopt;
-    if (m_showMarkerNearPoint && !(std::abs(float(m_mousePoint->y() - point.y())) < g.stepY / 2.0f))
-        return std::nullopt;
-    YBPointInfo info;
-    info.x = point.x();
-    info.y = point.y();
-    info.graph = graphIndex;
-    info.element = elementIndex;
-    std::optional<QString> title;
-    if (m_dataSource)
-        title = m_dataSource->markerTitleForGraph(const_cast<YBGraphView *>(this), graphIndex, elementIndex);
-    info.title = title ? *title : valueText(double(*drawable(values[elementIndex])));
-    return info;
-}
-
-QList<YBPointInfo> YBGraphView::hoveredPoints() const
-{
-    QList<YBPointInfo> result;
-    if (!m_mousePoint || m_hideMarker || m_series.isEmpty())
-        return result;
-    for (const Shape &shape : shapes(geometryFor(size()))) {
-        for (const Shape::Point &p : shape.hoverPoints) {
-            if (auto info = infoForPoint(p.position.toPoint(), shape.graph, p.element))
-                result.append(*info);
-        }
     }
     return result;
 }
@@ -405,7 +307,7 @@ void YBGraphView::updateAccessibleDescription()
     std::optional<float> latest;
     if (!m_graphs.isEmpty()) {
         for (auto it = m_graphs.first().crbegin(); it != m_graphs.first().crend() && !latest; ++it)
-            latest = drawable(*it);
+            latest = drawableGraphValue(*it);
     }
     if (!latest) {
         setAccessibleDescription(tr("Line graph, no values yet"));
@@ -413,31 +315,6 @@ void YBGraphView::updateAccessibleDescription()
     }
     const QString value = m_scaleOptions.isPercentage ? QString::number(qRound(*latest)) + u'%' : valueText(*latest);
     setAccessibleDescription(tr("Line graph, latest value %1").arg(value));
-}
-
-void YBGraphView::placeMarkerViews()
-{
-    for (const PlacedView &placed : std::as_const(m_markerViews)) {
-        if (placed.view)
-            placed.view->hide();
-    }
-    m_markerViews.clear();
-    if (!m_showMarker || m_hideMarker || !m_enableMarker || !m_dataSource)
-        return;
-    for (const YBPointInfo &info : hoveredPoints()) {
-        QWidget *view = m_dataSource->markerViewForGraph(this, info.graph, info.element);
-        if (!view)
-            continue;
-        if (view->parentWidget() != this)
-            view->setParent(this);
-        const QSize hint = view->size().isEmpty() ? view->sizeHint() : view->size();
-        view->resize(hint);
-        const int left = std::clamp(info.x - hint.width() / 2, 0, std::max(0, width() - hint.width()));
-        const int top = info.y - hint.height() >= 0 ? info.y - hint.height() : info.y;
-        view->move(left, top);
-        view->show();
-        m_markerViews.append({view, info.graph, info.element});
-    }
 }
 
 void YBGraphView::paintEvent(QPaintEvent *)
@@ -478,57 +355,6 @@ void YBGraphView::paintEvent(QPaintEvent *)
     paintBorders(painter);
 }
 
-void YBGraphView::paintGridY(QPainter &painter, const Geometry &g) const
-{
-    const int count = m_scaleOptions.gridYCount;
-    painter.setFont(font());
-    for (int k = 0; k <= count; ++k) {
-        const int y = integerPart(float(k) * g.scale.gridStep * g.stepY) + g.margin;
-        if (m_drawGridY) {
-            const qreal lineY = g.height - (y - 0.5);
-            painter.fillRect(QRectF(0, lineY - 0.5, g.width, 1.0), Color::graphGridColor().toQColor());
-        }
-        if (m_drawAxesY && k > 0) {
-            QString text;
-            if (m_scaleOptions.isPercentage)
-                text = QString::number(k * 20) + u'%';
-            else if (m_isByteData)
-                text = byteCountGraphText(double(g.scale.min + float(k) * g.scale.gridStep));
-            else
-                text = valueText(double(g.scale.min + float(k) * g.scale.gridStep));
-            const QRectF box(0, g.height - (y + 5 + kLabelHeight), kGridLabelWidth, kLabelHeight);
-            painter.setPen(m_textColor);
-            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
-        }
-    }
-}
-
-void YBGraphView::paintGridX(QPainter &painter, const Geometry &g) const
-{
-    const int count = int(m_series.size());
-    QList<QPair<qreal, QString>> marks;
-    if (count < 2) {
-        marks.append({g.width / 2.0, m_series.value(0)});
-    } else {
-        for (int j : axisLabelIndexes(count))
-            marks.append({qreal(g.x(j)), m_series[j]});
-    }
-    QPen dashed(Qt::black, 1.0);
-    dashed.setDashPattern({6.0, 6.0});
-    painter.setFont(font());
-    for (const auto &[x, name] : std::as_const(marks)) {
-        if (m_drawGridX) {
-            painter.setPen(dashed);
-            painter.drawLine(QPointF(x, 0), QPointF(x, g.height));
-        }
-        if (m_drawAxesX) {
-            painter.setPen(m_textColor);
-            const QRectF box(x - kAxisLabelWidth / 2.0, g.height - kLabelHeight, kAxisLabelWidth, kLabelHeight);
-            painter.drawText(box, Qt::AlignCenter, name);
-        }
-    }
-}
-
 void YBGraphView::paintGraphs(QPainter &painter, const QList<Shape> &graphShapes) const
 {
     const QList<YBPointInfo> hoveredInfo = m_activeBullet && m_enableMarker ? hoveredPoints() : QList<YBPointInfo>();
@@ -566,65 +392,6 @@ void YBGraphView::paintGraphs(QPainter &painter, const QList<Shape> &graphShapes
     }
 }
 
-void YBGraphView::paintLegend(QPainter &painter) const
-{
-    const QFontMetricsF metrics(m_legendFont);
-    qreal widest = 0.0;
-    for (const QString &title : m_legends)
-        widest = std::max(widest, metrics.horizontalAdvance(title));
-    const qreal textLeft = std::max(0.0, width() - widest - 10.0);
-    painter.setFont(m_legendFont);
-    for (int n = 0; n < int(m_legends.size()); ++n) {
-        const qreal top = 10.0 + n * kLegendRowHeight;
-        painter.fillRect(QRectF(textLeft - kLegendSwatch - 5.0, top + 2.0, kLegendSwatch, kLegendSwatch),
-                         colorByIndex(n));
-        painter.setPen(m_textColor);
-        const QRectF box(textLeft, top, widest + 1.0, metrics.height());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(m_legends[n], Qt::ElideRight, box.width()));
-    }
-}
-
-void YBGraphView::paintMarkers(QPainter &painter) const
-{
-    if (!m_showMarker || m_hideMarker || !m_enableMarker)
-        return;
-    for (const YBPointInfo &info : hoveredPoints()) {
-        const bool hasView = std::any_of(m_markerViews.cbegin(), m_markerViews.cend(), [&](const PlacedView &p) {
-            return p.view && p.graph == info.graph && p.element == info.element;
-        });
-        if (!hasView)
-            m_marker.drawAtPoint(painter, QPointF(info.x, info.y), QRectF(rect()), info.title);
-    }
-}
-
-void YBGraphView::paintBottomMarker(QPainter &painter) const
-{
-    const QString text = m_series.value(0);
-    const QFontMetricsF metrics(m_marker.font);
-    const qreal boxWidth = metrics.horizontalAdvance(text) + 16.0;
-    const QRectF box((width() - boxWidth) / 2.0, height() - kLabelHeight, boxWidth, kLabelHeight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_marker.borderColor);
-    painter.drawRect(box);
-    painter.setPen(m_marker.backgroundColor);
-    painter.setFont(m_marker.font);
-    painter.drawText(box, Qt::AlignCenter, text);
-}
-
-void YBGraphView::paintBorders(QPainter &painter) const
-{
-    const QColor color = Color::borderColor().toQColor();
-    if (m_borderLeft)
-        painter.fillRect(QRect(0, 0, 1, height()), color);
-    if (m_borderTop)
-        painter.fillRect(QRect(0, 0, width(), 1), color);
-    if (m_borderRight)
-        painter.fillRect(QRect(width() - 1, 0, 1, height()), color);
-    if (m_borderBottom)
-        painter.fillRect(QRect(0, height() - 1, width(), 1), color);
-}
-
 void YBGraphView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -632,36 +399,6 @@ void YBGraphView::resizeEvent(QResizeEvent *event)
     // centred.
     rebuildTitlePath();
     placeMarkerViews();
-}
-
-void YBGraphView::enterEvent(QEnterEvent *event)
-{
-    m_hideMarker = false;
-    m_mousePoint = event->position().toPoint();
-    placeMarkerViews();
-    update();
-}
-
-void YBGraphView::leaveEvent(QEvent *)
-{
-    m_hideMarker = true;
-    placeMarkerViews();
-    update();
-}
-
-void YBGraphView::mouseMoveEvent(QMouseEvent *event)
-{
-    m_mousePoint = event->position().toPoint();
-    placeMarkerViews();
-    update();
-}
-
-void YBGraphView::mousePressEvent(QMouseEvent *event)
-{
-    m_enableMarker = !m_enableMarker;
-    m_mousePoint = event->position().toPoint();
-    placeMarkerViews();
-    update();
 }
 
 } // namespace lumadeck
