@@ -335,7 +335,7 @@ void TestYBGraphView::nothingIsDrawnOutsideTheBounds()
     QImage canvas(kWidth + 80, 160, QImage::Format_ARGB32);
     canvas.fill(sentinel);
     QPainter painter(&canvas);
-    graph->render(&painter, offset);
+    graph->render(&painter, offset, QRegion(), QWidget::DrawChildren);
     painter.end();
 
     const QRect inside(offset, graph->size());
