@@ -1,5 +1,6 @@
 #include "platform/ProcText.h"
 
+#include <cmath>
 #include <limits>
 
 namespace lumadeck::proctext {
@@ -78,6 +79,19 @@ bool nextLine(std::string_view text, std::size_t &pos, std::string_view &line)
         pos = end + 1;
     }
     return true;
+}
+
+qint64 roundedInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is exactly representable; anything at or above it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return std::llround(value);
 }
 
 std::string_view trimmed(std::string_view text)

@@ -29,6 +29,11 @@ bool skipField(std::string_view text, std::size_t &pos);
 // break is still returned.
 bool nextLine(std::string_view text, std::size_t &pos, std::string_view &line);
 
+// A computed figure as a whole number, rounded to nearest and held within
+// the range of qint64 (NaN gives 0), so that absurd inputs cannot make the
+// conversion undefined.
+qint64 roundedInt64(double value);
+
 // The text with blanks and line breaks trimmed from both ends.
 std::string_view trimmed(std::string_view text);
 

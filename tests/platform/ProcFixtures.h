@@ -11,7 +11,10 @@ namespace fixtures {
 
 inline QString path(const QString &name)
 {
-    return qEnvironmentVariable("LUMADECK_TEST_DATA") + QStringLiteral("/fixtures/") + name;
+    const QString data = qEnvironmentVariable("LUMADECK_TEST_DATA");
+    if (data.isEmpty())
+        qFatal("LUMADECK_TEST_DATA is not set (ctest sets it to the test's source folder)");
+    return data + QStringLiteral("/fixtures/") + name;
 }
 
 inline QByteArray contents(const QString &name)
