@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QList>
 #include <QObject>
+#include <QRect>
 
 #include <functional>
 
@@ -16,12 +18,26 @@ namespace lumadeck {
 //     Activate()              a second start asks the running one to show itself
 //     MenuOpen      (b, read) the tray menu is open (until 0.2 s after it closed)
 //     WelcomeVisible (b, read) the welcome window is on screen
+//     PanelShown    (b, read) the panel is open or opening
+//     PanelGeometry (ai, read) the panel's frame: x, y, width, height
+//     Animating     (b, read) a slide, page switch or height change runs
+//     PanelPage     (i, read) the page on display: 0 Controls, 1 Stats
+//     StripVisible  (b, read) the screen-edge activation strip is mapped
+//     StripGeometry (ai, read) the strip's frame: x, y, width, height
+//     PointerTracking (b, read) the pointer is being polled
 class ApplicationService final : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.pelmora.Lumadeck")
     Q_PROPERTY(bool MenuOpen READ menuOpen)
     Q_PROPERTY(bool WelcomeVisible READ welcomeVisible)
+    Q_PROPERTY(bool PanelShown READ panelShown)
+    Q_PROPERTY(QList<int> PanelGeometry READ panelGeometry)
+    Q_PROPERTY(bool Animating READ animating)
+    Q_PROPERTY(int PanelPage READ panelPage)
+    Q_PROPERTY(bool StripVisible READ stripVisible)
+    Q_PROPERTY(QList<int> StripGeometry READ stripGeometry)
+    Q_PROPERTY(bool PointerTracking READ pointerTracking)
     Q_DISABLE_COPY_MOVE(ApplicationService)
 
 public:
@@ -32,6 +48,17 @@ public:
         Primary,        // we own the name: this is the running instance
         AlreadyRunning, // another process owns it
         NoBus,          // no session bus: run without single-instance checks
+    };
+
+    // What the panel reports about itself, for tests and diagnostics.
+    struct PanelStatus {
+        bool shown = false;
+        bool animating = false;
+        int page = 0;
+        QRect frame;
+        bool stripVisible = false;
+        QRect strip;
+        bool pointerTracking = false;
     };
 
     explicit ApplicationService(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
@@ -48,20 +75,32 @@ public:
     void setActivateHandler(std::function<void()> handler) { m_activate = std::move(handler); }
     void setMenuOpenGetter(std::function<bool()> getter) { m_menuOpen = std::move(getter); }
     void setWelcomeVisibleGetter(std::function<bool()> getter) { m_welcomeVisible = std::move(getter); }
+    void setPanelStatusGetter(std::function<PanelStatus()> getter) { m_panelStatus = std::move(getter); }
 
     bool menuOpen() const { return m_menuOpen && m_menuOpen(); }
     bool welcomeVisible() const { return m_welcomeVisible && m_welcomeVisible(); }
+    bool panelShown() const { return panelStatus().shown; }
+    QList<int> panelGeometry() const { return rectList(panelStatus().frame); }
+    bool animating() const { return panelStatus().animating; }
+    int panelPage() const { return panelStatus().page; }
+    bool stripVisible() const { return panelStatus().stripVisible; }
+    QList<int> stripGeometry() const { return rectList(panelStatus().strip); }
+    bool pointerTracking() const { return panelStatus().pointerTracking; }
 
 public Q_SLOTS:
     void Activate();
 
 private:
+    PanelStatus panelStatus() const { return m_panelStatus ? m_panelStatus() : PanelStatus(); }
+    static QList<int> rectList(const QRect &r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
     QDBusConnection m_bus;
     QString m_error;
     bool m_exported = false;
     std::function<void()> m_activate;
     std::function<bool()> m_menuOpen;
     std::function<bool()> m_welcomeVisible;
+    std::function<PanelStatus()> m_panelStatus;
 };
 
 } // namespace lumadeck

@@ -3,6 +3,9 @@
 #include "app/ApplicationService.h"
 #include "app/SettingsStore.h"
 #include "app/WelcomeController.h"
+#include "panel/ActivationStrip.h"
+#include "panel/PanelController.h"
+#include "panel/TrackingController.h"
 #include "platform/UnixSignalWatcher.h"
 #include "themes/ThemeManager.h"
 #include "ui/AlertPresenter.h"
@@ -64,14 +67,29 @@ int main(int argc, char *argv[])
     QWidget window;
     window.setWindowFlag(Qt::FramelessWindowHint);
     WelcomeController welcome(settings);
+    PanelController panel(settings);
+    panel.awakeFromNib();
 
     AppDelegate delegate(settings);
     delegate.setWindow(&window);
     delegate.setWelcomeController(&welcome);
+    delegate.setPanelController(&panel);
 
     service.setActivateHandler([&delegate] { delegate.activate(); });
     service.setMenuOpenGetter([&delegate] { return delegate.isMenuOpen(); });
     service.setWelcomeVisibleGetter([&welcome] { return welcome.isVisible(); });
+    service.setPanelStatusGetter([&panel] {
+        const TrackingController *tracker = panel.tracker();
+        ApplicationService::PanelStatus status;
+        status.shown = panel.isShown();
+        status.animating = panel.isAnimating();
+        status.page = panel.currentIndex();
+        status.frame = panel.panelFrame();
+        status.stripVisible = tracker->window()->isVisible();
+        status.strip = tracker->window()->geometry();
+        status.pointerTracking = tracker->mouseHook()->isEnabled();
+        return status;
+    });
 
     delegate.applicationDidFinishLaunching();
 

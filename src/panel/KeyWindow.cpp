@@ -1,0 +1,25 @@
+#include "panel/KeyWindow.h"
+
+namespace lumadeck {
+
+KeyWindow::KeyWindow(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+KeyWindow::~KeyWindow() = default;
+
+void KeyWindow::makeKeyAndOrderFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void KeyWindow::orderOut()
+{
+    hide();
+}
+
+} // namespace lumadeck

@@ -1,0 +1,382 @@
+#include "panel/PanelController.h"
+
+#include "app/AppDelegate.h"
+#include "app/NotificationCenter.h"
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
+#include "app/WelcomeController.h"
+#include "app/preferences/PreferencesWindowController.h"
+#include "controls/ControlsViewController.h"
+#include "panel/OGPanel.h"
+#include "panel/PanelMaterial.h"
+#include "panel/TrackingController.h"
+#include "platform/ScreenIdentity.h"
+#include "platform/X11WindowHints.h"
+#include "stats/StatsViewController.h"
+#include "themes/ThemeManager.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace lumadeck {
+
+namespace {
+
+QWidget *fillingChild(QWidget *parent, const QString &name)
+{
+    auto *child = new QWidget(parent);
+    child->setObjectName(name);
+    child->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(child);
+    return child;
+}
+
+void setBackground(QWidget *view, const QColor &color)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, color);
+    view->setPalette(palette);
+}
+
+} // namespace
+
+PanelController::PanelController(SettingsStore *settings, std::unique_ptr<PointerSource> pointer, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_statsViewController(new StatsViewController(this))
+    , m_controlsViewController(new ControlsViewController(this))
+    , m_window(std::make_unique<OGPanel>())
+    , m_trackingController(new TrackingController(settings, std::move(pointer), this))
+{
+    // Translucency needs an alpha channel in the window, chosen when the
+    // window is created; it pays off only where a compositor blends it.
+    m_translucent = X11WindowHints::compositorRunning();
+    if (m_translucent)
+        m_window->setAttribute(Qt::WA_TranslucentBackground);
+
+    m_rootView = fillingChild(m_window.get(), QStringLiteral("rootView"));
+    m_backgroundView = fillingChild(m_rootView, QStringLiteral("backgroundView"));
+
+    m_menuView = new QWidget(m_backgroundView);
+    m_menuView->setObjectName(QStringLiteral("menuView"));
+    m_menuView->setGeometry(panel::kClosedLeftContentX, 0, panel::kOpenWidth, kMenuHeight);
+
+    m_contentView = new QWidget(m_backgroundView);
+    m_contentView->setObjectName(QStringLiteral("contentView"));
+    m_contentView->setAccessibleName(tr("Panel page"));
+    m_contentView->setGeometry(panel::kClosedLeftContentX, kMenuHeight, panel::kOpenWidth, 0);
+    // Both pages are stacked in the same place so that they can cross-fade.
+    auto *pages = new QStackedLayout(m_contentView);
+    pages->setStackingMode(QStackedLayout::StackAll);
+    pages->setContentsMargins(0, 0, 0, 0);
+
+    m_window->setGeometry(0, 0, 0, kMenuHeight);
+
+    m_trackingController->setHoldOpenQuery([] {
+        const AppDelegate *app = AppDelegate::shared();
+        if (!app)
+            return false;
+        const QWidget *preferences = app->settingsController();
+        return app->isMenuOpen() || (preferences && preferences->isVisible());
+    });
+    m_trackingController->setFirstTriggerHandler([] {
+        const AppDelegate *app = AppDelegate::shared();
+        if (app && app->welcomeController())
+            app->welcomeController()->panelTrigger();
+    });
+}
+
+PanelController::~PanelController() = default;
+
+void PanelController::awakeFromNib()
+{
+    auto *center = NotificationCenter::defaultCenter();
+    center->addObserver(notifications::GlobalUpdate, this, [this] { globalUpdate(); });
+    center->addObserver(notifications::ThemeUpdate, this, [this] { themeUpdate(); });
+
+    m_statsViewController->awakeFromNib();
+    connect(m_window.get(), &OGPanel::frameChanged, m_trackingController, &TrackingController::windowDidResize);
+
+    auto *pages = static_cast<QStackedLayout *>(m_contentView->layout());
+    QWidget *controls = m_controlsViewController->view();
+    pages->addWidget(controls);
+    controls->show();
+    setContentHeight(fittingHeight(controls));
+
+    m_trackingController->setPanelController(this);
+    m_trackingController->enableTracking();
+
+    if (const auto duration = m_settings->doubleValue(keys::AnimationDuration))
+        m_animationDuration = *duration;
+}
+
+bool PanelController::isShown() const
+{
+    return m_window->isVisible() && !m_hiding;
+}
+
+QScreen *PanelController::panelScreen() const
+{
+    return m_window->panelScreen();
+}
+
+TrackingControlling *PanelController::trackingController() const
+{
+    return m_trackingController;
+}
+
+QRect PanelController::panelFrame() const
+{
+    return m_window->frame();
+}
+
+bool PanelController::isPanelVisible() const
+{
+    return m_window->isVisible();
+}
+
+panel::Side PanelController::side() const
+{
+    return panel::sideFromSetting(m_settings->stringValue(keys::Location));
+}
+
+QRect PanelController::screenGeometry() const
+{
+    if (QScreen *screen = m_window->panelScreen())
+        return screen->geometry();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry() : QRect();
+}
+
+void PanelController::moveContent(int x)
+{
+    m_contentView->move(x, m_contentView->y());
+    m_menuView->move(x, m_menuView->y());
+}
+
+void PanelController::globalUpdate()
+{
+    windowLocationUpdate();
+}
+
+void PanelController::windowLocationUpdate()
+{
+    // A panel that is on screen or on its way is closed at once: the new
+    // place is for a closed panel, and a closed panel is not on screen.
+    if (m_slide) {
+        m_slide->stop();
+        m_slide = nullptr;
+        updateAnimating();
+    }
+    placeClosed();
+    if (m_window->isVisible()) {
+        m_hiding = true;
+        m_trackingController->panelWillHide();
+        m_window->orderOut();
+        m_trackingController->panelDidHide();
+    }
+    m_trackingController->updateTrackingWindow();
+    m_trackingController->updateTrackingRect();
+}
+
+void PanelController::placeClosed()
+{
+    m_window->setPanelScreen(ScreenIdentity::selectedScreen(m_settings));
+    const panel::SlideTarget closed = panel::closedPlacement(side(), screenGeometry(), m_window->frame());
+    moveContent(closed.contentX);
+    m_window->setFrame(closed.frame);
+}
+
+void PanelController::animatePanel(bool show)
+{
+    if (m_animating)
+        return;
+    m_hiding = !show;
+    if (show) {
+        m_trackingController->panelWillShow();
+        m_window->makeKeyAndOrderFront();
+    } else {
+        m_trackingController->panelWillHide();
+    }
+
+    const panel::SlideTarget target = panel::slideTarget(side(), show, screenGeometry(), m_window->frame());
+    const int duration = panel::slideDurationMs(m_animationDuration);
+    m_animating = true;
+
+    auto *group = new QParallelAnimationGroup(this);
+    auto *frame = new QPropertyAnimation(m_window.get(), "slideFrame", group);
+    frame->setEndValue(target.frame);
+    auto *content = new QPropertyAnimation(m_contentView, "pos", group);
+    content->setEndValue(QPoint(target.contentX, m_contentView->y()));
+    auto *menu = new QPropertyAnimation(m_menuView, "pos", group);
+    menu->setEndValue(QPoint(target.contentX, m_menuView->y()));
+    for (QPropertyAnimation *animation : {frame, content, menu}) {
+        animation->setDuration(duration);
+        animation->setEasingCurve(QEasingCurve::Linear);
+    }
+    connect(group, &QAbstractAnimation::finished, this, &PanelController::animationDidEnd);
+    m_slide = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PanelController::updateAnimating()
+{
+    m_animating = m_slide || m_pageSwitch || m_resize;
+}
+
+void PanelController::animationDidEnd()
+{
+    m_slide = nullptr;
+    updateAnimating();
+    if (m_hiding) {
+        m_window->orderOut();
+        m_trackingController->panelDidHide();
+    }
+}
+
+void PanelController::themeUpdate()
+{
+    const ThemePtr theme = ThemeManager::shared()->theme();
+    setBackground(m_rootView, panel::materialColor(theme->material(), m_translucent));
+    setBackground(m_backgroundView, theme->panelColor().toQColor());
+}
+
+void PanelController::menuPress(int index)
+{
+    if (index == m_currentIndex)
+        return;
+    if (index == 0)
+        switchViews(m_statsViewController->view(), m_controlsViewController->view());
+    else
+        switchViews(m_controlsViewController->view(), m_statsViewController->view());
+    m_currentIndex = index;
+}
+
+void PanelController::switchViews(QWidget *oldView, QWidget *newView)
+{
+    if (!oldView || !newView)
+        return;
+    // A switch still fading finishes first, so that it hides the page it
+    // was fading out and not the one this switch brings in.
+    if (m_pageSwitch)
+        m_pageSwitch->setCurrentTime(m_pageSwitch->totalDuration());
+
+    auto *pages = static_cast<QStackedLayout *>(m_contentView->layout());
+    if (pages->indexOf(newView) < 0)
+        pages->addWidget(newView);
+    auto *fadeOut = new QGraphicsOpacityEffect(oldView);
+    fadeOut->setOpacity(1.0);
+    oldView->setGraphicsEffect(fadeOut);
+    auto *fadeIn = new QGraphicsOpacityEffect(newView);
+    fadeIn->setOpacity(0.0);
+    newView->setGraphicsEffect(fadeIn);
+    newView->setGeometry(m_contentView->rect());
+    newView->show();
+    newView->raise();
+    m_animating = true;
+
+    auto *group = new QParallelAnimationGroup(this);
+    auto *out = new QPropertyAnimation(fadeOut, "opacity", group);
+    out->setEndValue(0.0);
+    auto *in = new QPropertyAnimation(fadeIn, "opacity", group);
+    in->setEndValue(1.0);
+    auto *height = new QPropertyAnimation(this, "contentHeight", group);
+    height->setEndValue(fittingHeight(newView));
+    for (QPropertyAnimation *animation : {out, in, height}) {
+        animation->setDuration(panel::kPageSwitchMs);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+    }
+    connect(group, &QAbstractAnimation::finished, this,
+            [this, oldView = QPointer<QWidget>(oldView), newView = QPointer<QWidget>(newView)] {
+                if (oldView) {
+                    oldView->hide();
+                    oldView->setGraphicsEffect(nullptr);
+                }
+                // The effect renders the page through an offscreen pixmap; without
+                // it the page paints directly again.
+                if (newView)
+                    newView->setGraphicsEffect(nullptr);
+                m_pageSwitch = nullptr;
+                updateAnimating();
+            });
+    m_pageSwitch = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+int PanelController::fittingHeight(const QWidget *view)
+{
+    return qMax(0, view->sizeHint().height());
+}
+
+int PanelController::currentHeight(const QWidget *view)
+{
+    // A pane with a fixed height is laid out at it even while its page is
+    // hidden and has no geometry yet.
+    if (view->minimumHeight() == view->maximumHeight())
+        return view->maximumHeight();
+    return view->height();
+}
+
+void PanelController::resizeView(QWidget *view, int height)
+{
+    if (!view)
+        return;
+    height = qMax(0, height);
+    const int from = currentHeight(view);
+    const int target = qMax(0, m_contentHeight + height - from);
+    if (!m_window->isVisible()) {
+        view->setFixedHeight(height);
+        setContentHeight(target);
+        return;
+    }
+
+    m_animating = true;
+    auto *group = new QParallelAnimationGroup(this);
+    auto *pane = new QVariantAnimation(group);
+    pane->setStartValue(from);
+    pane->setEndValue(height);
+    connect(pane, &QVariantAnimation::valueChanged, view,
+            [view](const QVariant &value) { view->setFixedHeight(value.toInt()); });
+    auto *panelHeight = new QPropertyAnimation(this, "contentHeight", group);
+    panelHeight->setEndValue(target);
+    pane->setDuration(panel::kPageSwitchMs);
+    pane->setEasingCurve(QEasingCurve::InOutQuad);
+    panelHeight->setDuration(panel::kPageSwitchMs);
+    panelHeight->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(group, &QAbstractAnimation::finished, this, [this] {
+        m_resize = nullptr;
+        updateAnimating();
+    });
+    m_resize = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PanelController::toggleView(QWidget *view, bool isShowing, int height, bool animate)
+{
+    Q_UNUSED(animate) // the window's visibility decides
+    resizeView(view, isShowing ? height : 0);
+}
+
+void PanelController::setContentHeight(int height)
+{
+    height = qMax(0, height);
+    m_contentHeight = height;
+    m_contentView->resize(panel::kOpenWidth, height);
+    const QRect frame = m_window->frame();
+    // Asks for the open width as a layout does; a closed panel keeps its
+    // width. Mid-slide the slide owns the width.
+    const int width = m_slide ? frame.width() : panel::kOpenWidth;
+    m_window->setFrame(QRect(frame.x(), frame.y(), width, kMenuHeight + height));
+}
+
+} // namespace lumadeck

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "panel/PanelControlling.h"
+#include "panel/PanelGeometry.h"
+#include "panel/PointerSource.h"
+#include "panel/TrackedPanel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QAbstractAnimation;
+class QWidget;
+
+namespace lumadeck {
+
+class ControlsViewController;
+class OGPanel;
+class SettingsStore;
+class StatsViewController;
+class TrackingController;
+
+// The slide-out panel: places it closed at the configured edge of the
+// chosen screen, slides it in and out, switches between the Controls and
+// Stats pages, follows height changes of the panes and takes its colours
+// from the selected theme.
+//
+// Window tree: the window holds rootView (the theme's material), which holds
+// backgroundView (the theme's panel colour), which holds menuView (the page
+// switch) and contentView (the page on display). menuView and contentView
+// are one open panel wide; on the left they sit outside the window while it
+// is closed and slide in as it grows.
+//
+// A closed panel is a zero-width frame at the edge with its window unmapped
+// (X has no zero-width windows). One animation runs at a time: a slide
+// asked for while a slide, page switch or height change runs is dropped.
+//
+// Main thread only.
+class PanelController final : public QObject, public PanelControlling, public TrackedPanel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PanelController)
+    // Height of the page area (the window is kMenuHeight taller).
+    Q_PROPERTY(int contentHeight READ contentHeight WRITE setContentHeight)
+
+public:
+    static constexpr int kMenuHeight = 44;
+
+    explicit PanelController(SettingsStore *settings,
+                             std::unique_ptr<PointerSource> pointer = std::make_unique<CursorPointerSource>(),
+                             QObject *parent = nullptr);
+    ~PanelController() override;
+
+    // Set-up once the windows exist: observers, the first page, the
+    // tracker's link back to the panel, the stored slide duration.
+    void awakeFromNib();
+
+    // PanelControlling and TrackedPanel
+    void animatePanel(bool show) override;
+    bool hiding() const override { return m_hiding; }
+    bool isShown() const override;
+    void windowLocationUpdate() override;
+    double animationDuration() const override { return m_animationDuration; }
+    void setAnimationDuration(double seconds) override { m_animationDuration = seconds; }
+    QScreen *panelScreen() const override;
+    TrackingControlling *trackingController() const override;
+    QRect panelFrame() const override;
+    bool isPanelVisible() const override;
+    bool isAnimating() const override { return m_animating; }
+
+    void globalUpdate();
+    void themeUpdate();
+    // The page switch chose index (0 Controls, 1 Stats).
+    void menuPress(int index);
+    void switchViews(QWidget *oldView, QWidget *newView);
+    // Gives a pane inside a page a new height and grows or shrinks the panel
+    // by the same amount, animated while the panel is on screen.
+    void resizeView(QWidget *view, int height);
+    void toggleView(QWidget *view, bool isShowing, int height, bool animate);
+
+    int currentIndex() const { return m_currentIndex; }
+    int contentHeight() const { return m_contentHeight; }
+    void setContentHeight(int height);
+    bool isTranslucent() const { return m_translucent; }
+
+    OGPanel *window() const { return m_window.get(); }
+    QWidget *rootView() const { return m_rootView; }
+    QWidget *backgroundView() const { return m_backgroundView; }
+    QWidget *menuView() const { return m_menuView; }
+    QWidget *contentView() const { return m_contentView; }
+    StatsViewController *statsViewController() const { return m_statsViewController; }
+    ControlsViewController *controlsViewController() const { return m_controlsViewController; }
+    TrackingController *tracker() const { return m_trackingController; }
+
+private:
+    void animationDidEnd();
+    void updateAnimating();
+    void placeClosed();
+    void moveContent(int x);
+    panel::Side side() const;
+    QRect screenGeometry() const;
+    static int fittingHeight(const QWidget *view);
+    static int currentHeight(const QWidget *view);
+
+    SettingsStore *m_settings;
+    int m_currentIndex = 0;
+    StatsViewController *m_statsViewController;
+    ControlsViewController *m_controlsViewController;
+    std::unique_ptr<OGPanel> m_window;
+    QWidget *m_rootView;
+    QWidget *m_backgroundView;
+    QWidget *m_menuView;
+    QWidget *m_contentView;
+    TrackingController *m_trackingController;
+    int m_contentHeight = 0;
+    bool m_animating = false;
+    bool m_hiding = false;
+    bool m_translucent = false;
+    double m_animationDuration = panel::kDefaultSlideSeconds;
+    QPointer<QAbstractAnimation> m_slide;
+    QPointer<QAbstractAnimation> m_pageSwitch;
+    QPointer<QAbstractAnimation> m_resize;
+};
+
+} // namespace lumadeck

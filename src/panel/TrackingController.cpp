@@ -1,0 +1,182 @@
+#include "panel/TrackingController.h"
+
+#include "app/NotificationCenter.h"
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
+#include "panel/ActivationStrip.h"
+#include "panel/TrackedPanel.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace lumadeck {
+
+TrackingController::TrackingController(SettingsStore *settings, std::unique_ptr<PointerSource> pointer, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_window(std::make_unique<ActivationStrip>())
+    , m_mouseHook(new MouseHook(std::move(pointer), this))
+{
+    NotificationCenter::defaultCenter()->addObserver(notifications::GlobalUpdate, this, [this] { globalUpdate(); });
+
+    m_triggerTimer.setSingleShot(true);
+    connect(&m_triggerTimer, &QTimer::timeout, this, &TrackingController::trigger);
+    connect(m_window.get(), &ActivationStrip::mouseEntered, this, &TrackingController::mouseEntered);
+    connect(m_window.get(), &ActivationStrip::mouseExited, this, &TrackingController::mouseExited);
+
+    if (const auto value = m_settings->doubleValue(keys::MouseShowSensitivity))
+        setShowSensitivity(*value);
+    if (const auto value = m_settings->doubleValue(keys::MouseHideSensitivity))
+        setHideSensitivity(*value);
+}
+
+TrackingController::~TrackingController() = default;
+
+void TrackingController::setShowSensitivity(double value)
+{
+    m_showSensitivity = panel::clampSensitivity(value, panel::kDefaultShowSensitivity);
+}
+
+void TrackingController::setHideSensitivity(double value)
+{
+    m_hideSensitivity = panel::clampSensitivity(value, panel::kDefaultHideSensitivity);
+}
+
+panel::Side TrackingController::side() const
+{
+    return panel::sideFromSetting(m_settings->stringValue(keys::Location));
+}
+
+void TrackingController::globalUpdate()
+{
+    // The hook reports to the tracker only once start-up has settled.
+    QTimer::singleShot(kDelegateDelayMs, this, [this] { m_mouseHook->setDelegate(this); });
+    if (const auto enabled = m_settings->boolValue(keys::MouseActivation)) {
+        if (*enabled)
+            enableTracking();
+        else
+            disableTracking();
+    }
+}
+
+void TrackingController::enableTracking()
+{
+    m_trackingEnabled = true;
+    const bool panelVisible = m_panel && m_panel->isPanelVisible();
+    if (panelVisible)
+        startHook();
+    updateTrackingWindow();
+    updateTrackingRect();
+    if (!panelVisible)
+        m_window->orderFront();
+}
+
+void TrackingController::disableTracking()
+{
+    m_trackingEnabled = false;
+    if (m_panel && m_panel->isPanelVisible())
+        m_mouseHook->stop();
+    // With the strip gone a pending show has nothing left to confirm it.
+    m_triggerTimer.stop();
+    m_window->orderOut();
+}
+
+void TrackingController::windowDidResize()
+{
+    updateTrackingWindow();
+    updateTrackingRect();
+}
+
+void TrackingController::updateTrackingWindow()
+{
+    if (!m_panel)
+        return;
+    QScreen *screen = m_panel->panelScreen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if (m_window->screen() != screen)
+        m_window->setScreen(screen);
+    m_window->setGeometry(panel::stripFrame(side(), m_panel->panelFrame(), screen->geometry()));
+}
+
+void TrackingController::updateTrackingRect()
+{
+    if (!m_panel)
+        return;
+    m_mouseTrackingRect = panel::keepOpenRect(m_panel->panelFrame(), m_hideSensitivity);
+}
+
+void TrackingController::mouseEntered()
+{
+    if (!m_panel || m_panel->isPanelVisible() || m_panel->isAnimating())
+        return;
+    m_triggerTimer.start(panel::showDelayMs(m_showSensitivity));
+}
+
+void TrackingController::mouseExited()
+{
+    m_triggerTimer.stop();
+}
+
+void TrackingController::trigger()
+{
+    if (!m_panel)
+        return;
+    m_panel->animatePanel(true);
+    // Only a panel on screen is worth watching; a refused show leaves the
+    // hook off.
+    if (m_panel->isPanelVisible())
+        startHook();
+    if (m_listenForChange) {
+        m_listenForChange = false;
+        if (m_firstTrigger)
+            m_firstTrigger();
+    }
+}
+
+void TrackingController::startHook()
+{
+    m_updateCount = 0;
+    m_mouseHook->start();
+}
+
+void TrackingController::onMouseMove(const QPointF &point)
+{
+    if (++m_updateCount < kMovesPerCheck)
+        return;
+    m_updateCount = 0;
+
+    if (m_holdOpen && m_holdOpen())
+        return;
+    if (panel::keepOpenContains(m_mouseTrackingRect, point))
+        return;
+    if (!m_panel || !m_panel->isPanelVisible() || m_panel->isAnimating())
+        return;
+
+    m_triggerTimer.stop();
+    m_panel->animatePanel(false);
+    m_mouseHook->stop();
+}
+
+void TrackingController::panelWillShow()
+{
+    m_window->orderOut();
+}
+
+void TrackingController::panelWillHide()
+{
+    m_mouseHook->stop();
+}
+
+void TrackingController::panelDidHide()
+{
+    m_mouseHook->stop();
+    if (!m_trackingEnabled)
+        return;
+    updateTrackingWindow();
+    m_window->orderFront();
+}
+
+} // namespace lumadeck
