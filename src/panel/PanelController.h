@@ -5,12 +5,12 @@
 #include "panel/PointerSource.h"
 #include "panel/TrackedPanel.h"
 
+#include <QAbstractAnimation>
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
-class QAbstractAnimation;
 class QWidget;
 
 namespace lumadeck {
@@ -92,6 +92,8 @@ public:
     StatsViewController *statsViewController() const { return m_statsViewController; }
     ControlsViewController *controlsViewController() const { return m_controlsViewController; }
     TrackingController *tracker() const { return m_trackingController; }
+    // The slide under way, if any.
+    QAbstractAnimation *slideAnimation() const { return m_slide; }
 
 private:
     void animationDidEnd();

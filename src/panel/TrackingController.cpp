@@ -24,13 +24,18 @@ TrackingController::TrackingController(SettingsStore *settings, std::unique_ptr<
     connect(m_window.get(), &ActivationStrip::mouseEntered, this, &TrackingController::mouseEntered);
     connect(m_window.get(), &ActivationStrip::mouseExited, this, &TrackingController::mouseExited);
 
+    readSensitivities();
+}
+
+TrackingController::~TrackingController() = default;
+
+void TrackingController::readSensitivities()
+{
     if (const auto value = m_settings->doubleValue(keys::MouseShowSensitivity))
         setShowSensitivity(*value);
     if (const auto value = m_settings->doubleValue(keys::MouseHideSensitivity))
         setHideSensitivity(*value);
 }
-
-TrackingController::~TrackingController() = default;
 
 void TrackingController::setShowSensitivity(double value)
 {
@@ -49,6 +54,9 @@ panel::Side TrackingController::side() const
 
 void TrackingController::globalUpdate()
 {
+    // On a first start the preferences write the default sensitivities
+    // after the tracker was made; read what is stored now.
+    readSensitivities();
     // The hook reports to the tracker only once start-up has settled.
     QTimer::singleShot(kDelegateDelayMs, this, [this] { m_mouseHook->setDelegate(this); });
     if (const auto enabled = m_settings->boolValue(keys::MouseActivation)) {

@@ -84,6 +84,7 @@ public:
     bool isTrackingEnabled() const { return m_trackingEnabled; }
 
 private:
+    void readSensitivities();
     void trigger();
     void startHook();
     panel::Side side() const;

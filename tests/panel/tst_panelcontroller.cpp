@@ -1,0 +1,399 @@
+#include "PanelTestSupport.h"
+
+#include "app/NotificationCenter.h"
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
+#include "controls/ControlsViewController.h"
+#include "panel/ActivationStrip.h"
+#include "panel/MouseHook.h"
+#include "panel/OGPanel.h"
+#include "panel/PanelController.h"
+#include "panel/PanelMaterial.h"
+#include "panel/TrackingController.h"
+#include "platform/ScreenIdentity.h"
+#include "stats/StatsViewController.h"
+#include "themes/ThemeManager.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lumadeck;
+
+namespace {
+
+// Two screens side by side, "Upper" at the origin and "Lower" starting at
+// y = 300 (screens.json). The panel goes on "Upper" unless a test says
+// otherwise.
+QScreen *screenNamed(const QString &name)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *screen : screens) {
+        if (screen->name() == name)
+            return screen;
+    }
+    return nullptr;
+}
+
+QWidget *fixedPane(int height)
+{
+    auto *pane = new QWidget;
+    pane->setFixedHeight(height);
+    return pane;
+}
+
+constexpr int kControlsHeight = 300;
+constexpr int kStatsHeight = 420;
+
+} // namespace
+
+class TestPanelController final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<ThemeManager> m_themes;
+    std::shared_ptr<QPoint> m_pointer;
+    std::unique_ptr<PanelController> m_panel;
+    QWidget *m_controlsPane = nullptr;
+
+    // A started panel: pages with one pane each, placed by globalUpdate.
+    PanelController *start(const QJsonObject &stored = {})
+    {
+        m_panel.reset();
+        m_themes.reset();
+        ThemeManager::setShared(nullptr);
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("defaults.json")));
+        SettingsStore::setInstance(m_settings.get());
+        m_settings->setValue(keys::Location, QStringLiteral("left"));
+        m_settings->setValue(keys::MouseActivation, true);
+        m_settings->setValue(keys::Screen, double(ScreenIdentity::displayID(screenNamed(QStringLiteral("Upper")))));
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            m_settings->setValue(QLatin1StringView(it.key().toLatin1()), it.value());
+        m_themes = std::make_unique<ThemeManager>(m_settings.get(), NotificationCenter::defaultCenter());
+        ThemeManager::setShared(m_themes.get());
+
+        m_pointer = std::make_shared<QPoint>(500, 350);
+        m_panel = std::make_unique<PanelController>(m_settings.get(), std::make_unique<FakePointer>(m_pointer));
+        m_controlsPane = fixedPane(kControlsHeight);
+        m_panel->controlsViewController()->view()->layout()->addWidget(m_controlsPane);
+        m_panel->statsViewController()->view()->layout()->addWidget(fixedPane(kStatsHeight));
+        m_panel->awakeFromNib();
+        m_panel->tracker()->setHoldOpenQuery([] { return false; });
+        NotificationCenter::defaultCenter()->post(notifications::ThemeUpdate);
+        NotificationCenter::defaultCenter()->post(notifications::GlobalUpdate);
+        return m_panel.get();
+    }
+
+    void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!m_panel->isAnimating(), 5000); }
+
+private Q_SLOTS:
+    void cleanupTestCase()
+    {
+        m_panel.reset();
+        ThemeManager::setShared(nullptr);
+        SettingsStore::setInstance(nullptr);
+    }
+
+    void closedPanelSitsAtTheChosenEdge_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QRect>("closed");
+        QTest::addColumn<int>("contentX");
+        QTest::addColumn<QRect>("strip");
+
+        const int h = PanelController::kMenuHeight + kControlsHeight; // 344
+        QTest::newRow("upper, left") << QStringLiteral("Upper") << QStringLiteral("left")
+                                     << QRect(0, (700 - h) / 2, 0, h) << -270 << QRect(0, 70, 1, 560);
+        QTest::newRow("upper, right") << QStringLiteral("Upper") << QStringLiteral("right")
+                                      << QRect(1000, (700 - h) / 2, 0, h) << 0 << QRect(999, 70, 1, 560);
+        // The lower screen starts at y = 300: the panel is centred on it and
+        // the strip covers its own middle.
+        QTest::newRow("lower, left") << QStringLiteral("Lower") << QStringLiteral("left")
+                                     << QRect(1000, 300 + (600 - h) / 2, 0, h) << -270 << QRect(1000, 360, 1, 480);
+        QTest::newRow("lower, right") << QStringLiteral("Lower") << QStringLiteral("right")
+                                      << QRect(1800, 300 + (600 - h) / 2, 0, h) << 0 << QRect(1799, 360, 1, 480);
+    }
+
+    void closedPanelSitsAtTheChosenEdge()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, location);
+        QFETCH(QRect, closed);
+        QFETCH(int, contentX);
+        QFETCH(QRect, strip);
+        QScreen *target = screenNamed(screen);
+        QVERIFY(target);
+        PanelController *panel =
+            start({{keys::Location, location}, {keys::Screen, double(ScreenIdentity::displayID(target))}});
+
+        QCOMPARE(panel->panelScreen(), target);
+        QCOMPARE(panel->panelFrame(), closed);
+        QCOMPARE(panel->contentView()->x(), contentX);
+        QCOMPARE(panel->menuView()->x(), contentX);
+        QVERIFY(!panel->window()->isVisible());
+        QVERIFY(!panel->isShown());
+        QVERIFY(!panel->hiding());
+        QCOMPARE(panel->tracker()->window()->geometry(), strip);
+        QVERIFY(panel->tracker()->window()->isVisible());
+    }
+
+    void slidesInAndOut_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("closedX");
+        QTest::addColumn<int>("openX");
+        QTest::addColumn<int>("closedContentX");
+        QTest::newRow("left") << QStringLiteral("left") << 1000 << 1000 << -270;
+        QTest::newRow("right") << QStringLiteral("right") << 1800 << 1530 << 0;
+    }
+
+    void slidesInAndOut()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, closedX);
+        QFETCH(int, openX);
+        QFETCH(int, closedContentX);
+        PanelController *panel =
+            start({{keys::Location, location},
+                   {keys::Screen, double(ScreenIdentity::displayID(screenNamed(QStringLiteral("Lower"))))},
+                   {keys::AnimationDuration, 0.05}});
+        const int y = panel->panelFrame().y();
+        const int h = panel->panelFrame().height();
+
+        panel->animatePanel(true);
+        QVERIFY(panel->isAnimating());
+        QVERIFY(panel->isShown());
+        QVERIFY(panel->window()->isVisible());
+        QVERIFY(!panel->tracker()->window()->isVisible());
+        waitIdle();
+        QCOMPARE(panel->panelFrame(), QRect(openX, y, 270, h));
+        QCOMPARE(panel->contentView()->x(), 0);
+        QCOMPARE(panel->menuView()->x(), 0);
+        // Opened by a request, not by the pointer: nothing polls.
+        QVERIFY(!panel->tracker()->mouseHook()->isEnabled());
+
+        panel->animatePanel(false);
+        QVERIFY(panel->hiding());
+        QVERIFY(!panel->isShown());
+        waitIdle();
+        QVERIFY(!panel->window()->isVisible());
+        QCOMPARE(panel->panelFrame(), QRect(closedX, y, 0, h));
+        QCOMPARE(panel->contentView()->x(), closedContentX);
+        QVERIFY(panel->tracker()->window()->isVisible());
+    }
+
+    void requestsDuringAnAnimationAreDropped()
+    {
+        PanelController *panel = start();
+        panel->animatePanel(true);
+        panel->animatePanel(false);
+        waitIdle();
+        QVERIFY(panel->isShown());
+        QCOMPARE(panel->panelFrame().width(), 270);
+
+        // A page switch blocks slides too.
+        panel->menuPress(1);
+        QVERIFY(panel->isAnimating());
+        panel->animatePanel(false);
+        QVERIFY(!panel->hiding());
+        waitIdle();
+        QVERIFY(panel->isShown());
+    }
+
+    void slideDuration_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("stored 0.3") << 0.3 << 300;
+        QTest::newRow("0 takes the fallback") << 0.0 << 50;
+        QTest::newRow("negative takes the fallback") << -2.0 << 50;
+    }
+
+    void slideDuration()
+    {
+        QFETCH(double, seconds);
+        QFETCH(int, ms);
+        PanelController *panel = start({{keys::AnimationDuration, seconds}});
+        QCOMPARE(panel->animationDuration(), seconds);
+        panel->animatePanel(true);
+        QVERIFY(panel->slideAnimation());
+        QCOMPARE(panel->slideAnimation()->totalDuration(), ms);
+        waitIdle();
+        QVERIFY(!panel->slideAnimation());
+    }
+
+    void closedPanelKeepsItsWidthWhenTheLayoutAsksForTheOpenOne()
+    {
+        PanelController *panel =
+            start({{keys::Screen, double(ScreenIdentity::displayID(screenNamed(QStringLiteral("Lower"))))}});
+        OGPanel *window = panel->window();
+        const QRect closed = window->frame();
+        QCOMPARE(closed.width(), 0);
+
+        window->setFrame(QRect(closed.x(), 0, 270, closed.height()));
+        QCOMPARE(window->frame(), closed);
+
+        window->setFrame(QRect(closed.x(), 0, 270, 200));
+        QCOMPARE(window->frame(), QRect(closed.x(), 300 + 200, 0, 200));
+
+        // Any other frame is taken and centred on the panel's screen.
+        window->setFrame(QRect(1100, 0, 150, 100));
+        QCOMPARE(window->frame(), QRect(1100, 550, 150, 100));
+        QCOMPARE(window->geometry(), QRect(1100, 550, 150, 100));
+    }
+
+    void pageSwitchCrossFadesAndTakesTheNewHeight()
+    {
+        PanelController *panel = start();
+        QWidget *controls = panel->controlsViewController()->view();
+        QWidget *stats = panel->statsViewController()->view();
+        panel->animatePanel(true);
+        waitIdle();
+
+        panel->menuPress(0);
+        QVERIFY(!panel->isAnimating());
+
+        panel->menuPress(1);
+        QVERIFY(panel->isAnimating());
+        QCOMPARE(panel->currentIndex(), 1);
+        QVERIFY(stats->isVisible());
+        QVERIFY(stats->graphicsEffect());
+        waitIdle();
+        QVERIFY(!controls->isVisible());
+        QVERIFY(stats->isVisible());
+        QVERIFY(!stats->graphicsEffect());
+        QCOMPARE(panel->contentHeight(), kStatsHeight);
+        const int h = PanelController::kMenuHeight + kStatsHeight;
+        QCOMPARE(panel->panelFrame(), QRect(0, (700 - h) / 2, 270, h));
+        QCOMPARE(stats->geometry(), QRect(0, 0, 270, kStatsHeight));
+
+        // Back, and a switch pressed while one still fades: the last wins.
+        panel->menuPress(0);
+        panel->menuPress(1);
+        waitIdle();
+        QVERIFY(stats->isVisible());
+        QVERIFY(!controls->isVisible());
+        QCOMPARE(panel->contentHeight(), kStatsHeight);
+    }
+
+    void paneHeightChangesGrowThePanel()
+    {
+        PanelController *panel = start();
+        const int before = panel->panelFrame().height();
+
+        // Closed: at once.
+        panel->resizeView(m_controlsPane, kControlsHeight + 50);
+        QVERIFY(!panel->isAnimating());
+        QCOMPARE(m_controlsPane->height(), kControlsHeight + 50);
+        QCOMPARE(panel->panelFrame().height(), before + 50);
+        QCOMPARE(panel->panelFrame().width(), 0);
+        QCOMPARE(panel->panelFrame().y(), (700 - before - 50) / 2);
+
+        // Open: animated, and no slide meanwhile.
+        panel->animatePanel(true);
+        waitIdle();
+        panel->toggleView(m_controlsPane, false, 123, true);
+        QVERIFY(panel->isAnimating());
+        panel->animatePanel(false);
+        QVERIFY(!panel->hiding());
+        waitIdle();
+        QCOMPARE(m_controlsPane->height(), 0);
+        QCOMPARE(panel->panelFrame(), QRect(0, (700 - before + kControlsHeight) / 2, 270, before - kControlsHeight));
+        panel->toggleView(m_controlsPane, true, 123, false);
+        waitIdle();
+        QCOMPARE(panel->panelFrame().height(), before - kControlsHeight + 123);
+    }
+
+    void replacingThePanelClosesIt()
+    {
+        PanelController *panel = start();
+        panel->animatePanel(true);
+        waitIdle();
+        m_settings->setValue(keys::Location, QStringLiteral("right"));
+        panel->windowLocationUpdate();
+        QVERIFY(!panel->isShown());
+        QVERIFY(!panel->window()->isVisible());
+        QCOMPARE(panel->panelFrame().x(), 1000);
+        QCOMPARE(panel->panelFrame().width(), 0);
+        QVERIFY(panel->tracker()->window()->isVisible());
+        QCOMPARE(panel->tracker()->window()->geometry().x(), 999);
+
+        // Also in the middle of a slide.
+        panel->animatePanel(true);
+        QVERIFY(panel->isAnimating());
+        panel->windowLocationUpdate();
+        QVERIFY(!panel->isAnimating());
+        QVERIFY(!panel->window()->isVisible());
+        QCOMPARE(panel->panelFrame(), QRect(1000, panel->panelFrame().y(), 0, panel->panelFrame().height()));
+        panel->animatePanel(true);
+        waitIdle();
+        QCOMPARE(panel->panelFrame().x(), 730);
+    }
+
+    void themeColoursTheBackground()
+    {
+        PanelController *panel = start();
+        QVERIFY(!panel->isTranslucent());
+        ThemePtr theme = m_themes->theme();
+        QCOMPARE(panel->rootView()->palette().color(QPalette::Window), panel::materialColor(theme->material(), false));
+        QCOMPARE(panel->backgroundView()->palette().color(QPalette::Window).alpha(), 0);
+
+        auto custom = std::make_shared<Theme>();
+        custom->setMaterial(material::UltraDark);
+        custom->setEnableVibrancy(false);
+        custom->setPanelColor(Color::fromRgb(1.0, 0.0, 0.0, 0.5));
+        m_themes->setTheme(custom);
+        QCOMPARE(panel->rootView()->palette().color(QPalette::Window),
+                 panel::materialColor(material::UltraDark, false));
+        QCOMPARE(panel->backgroundView()->palette().color(QPalette::Window), QColor::fromRgbF(1.0f, 0.0f, 0.0f, 0.5f));
+        // Translucent only with an alpha channel a compositor blends.
+        QCOMPARE(panel::materialColor(material::UltraDark, true).alpha(), panel::kTranslucentAlpha);
+        QCOMPARE(panel::materialColor(12345, false), panel::materialColor(material::Light, false));
+    }
+
+    void thePointerOpensAndClosesThePanel()
+    {
+        PanelController *panel = start({{keys::MouseShowSensitivity, 1.0}, {keys::MouseHideSensitivity, 0.8}});
+        TrackingController *tracker = panel->tracker();
+        tracker->mouseHook()->setDelegate(tracker);
+        QVERIFY(!tracker->mouseHook()->isEnabled());
+
+        *m_pointer = QPoint(0, 350);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(tracker->window(), &enter);
+        QTRY_VERIFY(panel->isShown());
+        QVERIFY(tracker->mouseHook()->isEnabled());
+        waitIdle();
+        QCOMPARE(tracker->mouseTrackingRect(), QRectF(panel->panelFrame()).adjusted(-40, -28, 40, 28));
+
+        for (int i = 1; i <= 6; ++i) {
+            QVERIFY2(panel->isShown(), qPrintable(QStringLiteral("closed after %1 moves").arg(i - 1)));
+            *m_pointer = QPoint(600, 10 * i);
+            tracker->mouseHook()->poll();
+        }
+        QVERIFY(panel->hiding());
+        QVERIFY(!tracker->mouseHook()->isEnabled());
+        waitIdle();
+        QVERIFY(!panel->window()->isVisible());
+        QVERIFY(!tracker->mouseHook()->isEnabled());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const QByteArray data = qgetenv("LUMADECK_TEST_DATA");
+    const QByteArray dir = data.isEmpty() ? QByteArray(QT_TESTCASE_SOURCEDIR) : data;
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + dir + "/screens.json");
+    QApplication app(argc, argv);
+    TestPanelController test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_panelcontroller.moc"
