@@ -1,18 +1,37 @@
 #include "stats/StatsViewController.h"
 
+#include "stats/CPUViewController.h"
+#include "stats/DiskViewController.h"
+#include "stats/NetworkViewController.h"
+#include "stats/ProcessFeed.h"
+#include "stats/RAMViewController.h"
+
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace lumadeck {
 
 StatsViewController::StatsViewController(QObject *parent)
+    : StatsViewController(StatsSources::system(), parent)
+{}
+
+StatsViewController::StatsViewController(StatsSources sources, QObject *parent)
     : QObject(parent)
+    , m_sources(std::move(sources))
     , m_view(new QWidget)
     , m_stack(new QVBoxLayout(m_view))
 {
     m_view->setObjectName(QStringLiteral("StatsViewController"));
+    m_view->setAccessibleName(tr("Stats"));
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(0);
+
+    m_processFeed = new ProcessFeed(m_sources.processes.get(), this);
+    m_networkController =
+        new NetworkViewController(m_sources.networkCounters, m_sources.clock, m_sources.settings, this);
+    m_diskController = new DiskViewController(this);
+    m_ramController = new RAMViewController(m_sources.memory.get(), m_processFeed, this);
+    m_cpuController = new CPUViewController(m_sources.cpu.get(), m_processFeed, this);
 }
 
 StatsViewController::~StatsViewController()
@@ -24,7 +43,26 @@ StatsViewController::~StatsViewController()
 
 void StatsViewController::awakeFromNib()
 {
-    // The panes are added here by the page itself.
+    if (m_assembled)
+        return;
+    m_assembled = true;
+    m_stack->insertWidget(0, m_cpuController->view(), 0, Qt::AlignHCenter);
+    m_cpuController->viewDidLoad();
+    m_stack->insertWidget(1, m_ramController->view(), 0, Qt::AlignHCenter);
+    m_stack->insertWidget(2, m_networkController->view(), 0, Qt::AlignHCenter);
+    m_networkController->viewDidLoad();
+    m_stack->addStretch(1);
+    m_processFeed->start();
+}
+
+QList<QWidget *> StatsViewController::paneViews() const
+{
+    QList<QWidget *> views;
+    for (int i = 0; i < m_stack->count(); ++i) {
+        if (QWidget *widget = m_stack->itemAt(i)->widget())
+            views.append(widget);
+    }
+    return views;
 }
 
 } // namespace lumadeck

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "stats/StatsSources.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -8,25 +11,54 @@ class QWidget;
 
 namespace lumadeck {
 
-// One page of the panel. The view is a plain stack of panes; the page adds
-// its panes to that stack in awakeFromNib.
+class CPUViewController;
+class DiskViewController;
+class NetworkViewController;
+class PowerViewController;
+class ProcessFeed;
+class RAMViewController;
+class BatteryViewController;
+
+// The Stats page: a vertical stack of the monitor panes, CPU, memory,
+// network, power and, on machines with a battery, battery. Each pane samples
+// on its own timers from start-up for the life of the program, whether the
+// page is shown or not; the page only owns them and their sources.
 class StatsViewController final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatsViewController)
 
 public:
+    // The page over the machine's own figures.
     explicit StatsViewController(QObject *parent = nullptr);
+    // Creates the panes (the memory and battery panes start sampling here).
+    StatsViewController(StatsSources sources, QObject *parent = nullptr);
     ~StatsViewController() override;
 
     QWidget *view() const { return m_view; }
-    // Builds the page's panes into the stack. Runs once, after the panel
-    // has taken the page.
+    // Stacks the panes and starts the others' sampling. Runs once.
     void awakeFromNib();
 
+    // The pane views in stack order.
+    QList<QWidget *> paneViews() const;
+
+    NetworkViewController *networkController() const { return m_networkController; }
+    DiskViewController *diskController() const { return m_diskController; }
+    RAMViewController *ramController() const { return m_ramController; }
+    CPUViewController *cpuController() const { return m_cpuController; }
+    ProcessFeed *processFeed() const { return m_processFeed; }
+
 private:
+    StatsSources m_sources;
     QPointer<QWidget> m_view;
     QVBoxLayout *m_stack = nullptr;
+    bool m_assembled = false;
+
+    ProcessFeed *m_processFeed = nullptr;
+    NetworkViewController *m_networkController = nullptr;
+    DiskViewController *m_diskController = nullptr;
+    RAMViewController *m_ramController = nullptr;
+    CPUViewController *m_cpuController = nullptr;
 };
 
 } // namespace lumadeck

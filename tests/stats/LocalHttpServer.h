@@ -28,6 +28,11 @@ public:
         bool closeDelimited = false;
     };
 
+    static Reply answer(int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {})
+    {
+        return Reply{status, body, std::move(headers), false, false};
+    }
+
     LocalHttpServer()
     {
         connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::accept);

@@ -1,0 +1,309 @@
+#!/usr/bin/python3
+"""End-to-end tests of the Stats page: the real lumadeck binary on a private
+desktop, its figures read the way a screen reader reads them (AT-SPI).
+
+Every figure label carries an accessible description saying which figure it
+is ("Download rate", "Top CPU process 1", ...); its text is its accessible
+name. The panel stays closed: the panes sample from start-up whether shown
+or not.
+
+The network test needs root (network namespaces); it is skipped otherwise.
+
+LUMADECK_APP names the binary (ctest sets it); by default the one in build/
+next to the source tree.
+"""
+
+import contextlib
+import http.server
+import json
+import os
+import re
+import socket
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Desktop, wait_until  # noqa: E402
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+# Bounds on waiting for a condition, not performance limits.
+START_TIMEOUT = 30
+FIGURE_TIMEOUT = 30
+
+UNITS = {"byte": 1, "bytes": 1, "KB": 1024, "MB": 1024 ** 2, "GB": 1024 ** 3}
+
+
+def rate_bytes(text):
+    """"1.5 MB/s" -> bytes per second; None for other texts."""
+    match = re.fullmatch(r"([0-9.]+) (bytes?|KB|MB|GB)/s", text or "")
+    return float(match.group(1)) * UNITS[match.group(2)] if match else None
+
+
+class Accessibility:
+    """The AT-SPI tree of the desktop's applications, read through pyatspi.
+
+    pyatspi finds the accessibility bus through the session bus named in the
+    environment when it is first imported, so the import waits until the
+    private desktop exists."""
+
+    def __init__(self, desktop, env):
+        for key in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "XDG_RUNTIME_DIR"):
+            os.environ[key] = env[key]
+        os.environ.pop("NO_AT_BRIDGE", None)
+        import pyatspi  # noqa: PLC0415 (see above)
+
+        self.pyatspi = pyatspi
+        self.desktop = desktop
+
+    def application(self, pid):
+        root = self.pyatspi.Registry.getDesktop(0)
+        for i in range(root.childCount):
+            app = root.getChildAtIndex(i)
+            with contextlib.suppress(Exception):
+                if app is not None and app.get_process_id() == pid:
+                    return app
+        return None
+
+    def figures(self, pid):
+        """{description: name} of every labelled figure of the program."""
+        app = self.application(pid)
+        found = {}
+        if app is None:
+            return found
+
+        def walk(node, depth):
+            if node is None or depth > 40:
+                return
+            with contextlib.suppress(Exception):
+                if node.description:
+                    found[node.description] = node.name
+                for i in range(node.childCount):
+                    walk(node.getChildAtIndex(i), depth + 1)
+
+        walk(app, 0)
+        return found
+
+
+class LookupServer:
+    """A local stand-in for the IP-geolocation service."""
+
+    def __init__(self, reply):
+        body = json.dumps(reply).encode()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):  # noqa: N802 (http.server's naming)
+                self.send_response(200 if self.path == "/json" else 404)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class StatsTestCase(unittest.TestCase):
+    def setUp(self):
+        if not os.access(APP, os.X_OK):
+            self.fail(f"no lumadeck binary at {APP} (set LUMADECK_APP)")
+        if not os.access(BUS_LAUNCHER, os.X_OK):
+            self.fail(f"no {BUS_LAUNCHER} (package at-spi2-core)")
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.stop)
+        self.desktop.start()
+        self.home = self.desktop.new_home()
+        env = self.desktop.base_env()
+        env.update(self.home)
+        # The accessibility bus, found by programs through org.a11y.Bus on
+        # the private session bus.
+        self.desktop.spawn([BUS_LAUNCHER, "--launch-immediately"], env, name="at-spi-bus-launcher")
+        wait_until(lambda: self.desktop.name_owner_pid("org.a11y.Bus"), START_TIMEOUT,
+                   message="the accessibility bus launcher")
+        self.a11y = Accessibility(self.desktop, env)
+
+    def write_settings(self, settings):
+        config = os.path.join(self.home["XDG_CONFIG_HOME"], "lumadeck")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "defaults.json"), "w") as f:
+            json.dump({"launched": True, **settings}, f)
+
+    def app_env(self):
+        env = self.desktop.app_env(self.home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.pop("NO_AT_BRIDGE", None)
+        return env
+
+    def wait_figure(self, process, description, predicate, what):
+        """Waits until the figure labelled description satisfies predicate;
+        returns its text."""
+        last = {}
+
+        def check():
+            if not process.running():
+                raise AssertionError(f"lumadeck exited\n{process.describe()}")
+            last.update(self.a11y.figures(process.pid))
+            text = last.get(description)
+            return text if text is not None and predicate(text) else None
+
+        return wait_until(check, FIGURE_TIMEOUT, interval=0.5,
+                          message=lambda: f"{what}; figures: {last}\n{process.describe()}")
+
+
+class ProcessListTest(StatsTestCase):
+    BUSY_NAME = "lmdk-busy-loop"
+
+    def start_busy_process(self):
+        # A processor hog under a name of its own: the kernel's command name
+        # is what the process list shows.
+        code = (f"open('/proc/self/comm', 'w').write('{self.BUSY_NAME}')\n"
+                "while True:\n    pass\n")
+        return self.desktop.spawn(["/usr/bin/python3", "-c", code], self.desktop.base_env(), name="busy")
+
+    def test_busy_process_leads_the_cpu_list_and_address_is_shown(self):
+        lookup = LookupServer({"ip": "192.0.2.44", "city": "Testville", "country_name": "Examplestan"})
+        self.addCleanup(lookup.stop)
+        self.write_settings({"ipLookupHost": lookup.url})
+        busy = self.start_busy_process()
+        process = self.desktop.spawn([APP], self.app_env(), name="lumadeck")
+
+        # The machine running the tests may have other busy processes, so
+        # the hog is looked for among the four, with a share that shows it
+        # is measured, not only listed.
+        def busy_row(figures):
+            for n in range(1, 5):
+                if figures.get(f"Top CPU process {n}") == self.BUSY_NAME:
+                    return n
+            return None
+
+        def hog_listed(_text):
+            figures = self.a11y.figures(process.pid)
+            n = busy_row(figures)
+            if n is None:
+                return False
+            share = re.fullmatch(r"([0-9.]+)%", figures.get(f"Top CPU process {n} share", ""))
+            return share is not None and float(share.group(1)) >= 30.0
+
+        self.wait_figure(process, "Top CPU process 1", hog_listed,
+                         f"{self.BUSY_NAME} among the top CPU processes with a share of 30 % or more")
+
+        figures = self.a11y.figures(process.pid)
+        self.assertEqual(figures.get("Public IP address"), "192.0.2.44")
+        self.assertEqual(figures.get("Location"), "Testville, Examplestan")
+        for description in ("CPU system share", "CPU user share"):
+            self.assertRegex(figures.get(description, ""), r"^\d+%$", description)
+
+        busy.stop()
+        self.wait_figure(process, "Top CPU process 1", lambda _t: busy_row(self.a11y.figures(process.pid)) is None,
+                         f"{self.BUSY_NAME} to leave the list after it ended")
+
+
+class NetworkNamespace:
+    """Two network namespaces joined by a veth pair (needs root)."""
+
+    def __init__(self, tag):
+        self.app_ns = f"lmdk-app-{tag}"
+        self.peer_ns = f"lmdk-peer-{tag}"
+        self.app_address = "10.231.0.1"
+        self.peer_address = "10.231.0.2"
+
+    def ip(self, *args):
+        subprocess.run(["ip", *args], check=True, capture_output=True, timeout=30)
+
+    def create(self):
+        self.ip("netns", "add", self.app_ns)
+        self.ip("netns", "add", self.peer_ns)
+        self.ip("link", "add", "lmdk-a", "netns", self.app_ns, "type", "veth",
+                "peer", "name", "lmdk-b", "netns", self.peer_ns)
+        for ns, dev, address in ((self.app_ns, "lmdk-a", self.app_address),
+                                 (self.peer_ns, "lmdk-b", self.peer_address)):
+            self.ip("-n", ns, "addr", "add", f"{address}/24", "dev", dev)
+            self.ip("-n", ns, "link", "set", dev, "up")
+            self.ip("-n", ns, "link", "set", "lo", "up")
+
+    def delete(self):
+        for ns in (self.app_ns, self.peer_ns):
+            subprocess.run(["ip", "netns", "del", ns], capture_output=True, timeout=30)
+
+
+SINK = """
+import socket, sys
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind((sys.argv[1], int(sys.argv[2])))
+server.listen(1)
+print("ready", flush=True)
+while True:
+    conn, _ = server.accept()
+    while conn.recv(1 << 16):
+        pass
+"""
+
+# Sends rate bytes per second in tenth-of-a-second slices, for ever.
+SOURCE = """
+import socket, sys, time
+conn = socket.create_connection((sys.argv[1], int(sys.argv[2])))
+rate = int(sys.argv[3])
+chunk = b"x" * (rate // 10)
+start = time.monotonic()
+sent = 0
+while True:
+    conn.sendall(chunk)
+    sent += 1
+    time.sleep(max(0.0, start + sent / 10 - time.monotonic()))
+"""
+
+
+class NetworkRateTest(StatsTestCase):
+    RATE = 2 * 1024 * 1024  # bytes per second
+    PORT = 47321
+
+    def test_traffic_from_another_namespace_shows_as_download(self):
+        if os.geteuid() != 0:
+            self.skipTest("network namespaces need root")
+        namespaces = NetworkNamespace(os.getpid())
+        namespaces.delete()
+        self.addCleanup(namespaces.delete)
+        namespaces.create()
+
+        self.write_settings({"ipLookupEnabled": False})
+        env = self.app_env()
+        process = self.desktop.spawn(["ip", "netns", "exec", namespaces.app_ns, APP], env, name="lumadeck")
+        sink = self.desktop.spawn(["ip", "netns", "exec", namespaces.app_ns, "/usr/bin/python3", "-c", SINK,
+                                   namespaces.app_address, str(self.PORT)], self.desktop.base_env(), name="sink")
+        wait_until(lambda: "ready" in sink.stdout(), START_TIMEOUT, message=lambda: sink.describe())
+
+        # Nothing flows yet: the rate of an idle namespace is zero.
+        self.wait_figure(process, "Download rate", lambda t: (r := rate_bytes(t)) is not None and r < 4096, "an idle download rate")
+        figures = self.a11y.figures(process.pid)
+        self.assertEqual(figures.get("Public IP address"), "Lookup off")
+
+        self.desktop.spawn(["ip", "netns", "exec", namespaces.peer_ns, "/usr/bin/python3", "-c", SOURCE,
+                            namespaces.app_address, str(self.PORT), str(self.RATE)],
+                           self.desktop.base_env(), name="source")
+        # TCP and IP headers add a few per cent; the rest must be the sent
+        # data, measured over the sampling interval.
+        text = self.wait_figure(process, "Download rate",
+                                lambda t: (r := rate_bytes(t)) is not None and 0.9 * self.RATE <= r <= 1.2 * self.RATE,
+                                f"a download rate near {self.RATE} bytes/s")
+        upload = rate_bytes(self.a11y.figures(process.pid).get("Upload rate"))
+        self.assertIsNotNone(upload)
+        # Only acknowledgements go back.
+        self.assertLess(upload, 0.2 * self.RATE, f"download {text}")
+
+
+if __name__ == "__main__":
+    unittest.main()
