@@ -13,7 +13,7 @@ std::optional<quint64> growth(const std::optional<quint64> &before, const std::o
 }
 } // namespace
 
-std::optional<NetworkRateMeter::Rates> NetworkRateMeter::sample(const std::optional<QList<Counter>> &counters,
+std::optional<NetworkRateMeter::Rates> NetworkRateMeter::sample(const std::optional<QList<InterfaceCounters>> &counters,
                                                                 std::chrono::nanoseconds now)
 {
     if (!counters)
@@ -23,8 +23,8 @@ std::optional<NetworkRateMeter::Rates> NetworkRateMeter::sample(const std::optio
 
     QHash<QString, Totals> current;
     current.reserve(counters->size());
-    for (const Counter &counter : *counters)
-        current.insert(counter.interface, Totals{counter.received, counter.sent});
+    for (const InterfaceCounters &counter : *counters)
+        current.insert(counter.name, Totals{counter.receivedBytes, counter.sentBytes});
 
     std::optional<Rates> rates;
     if (m_previousTime) {

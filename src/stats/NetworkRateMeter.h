@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NetworkCounterSource.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -22,12 +24,6 @@ namespace lumadeck {
 class NetworkRateMeter final
 {
 public:
-    struct Counter {
-        QString interface;
-        std::optional<quint64> received; // empty when the counter could not be read
-        std::optional<quint64> sent;
-    };
-
     struct Rates {
         double downloadBytesPerSecond = 0;
         double uploadBytesPerSecond = 0;
@@ -38,7 +34,7 @@ public:
     // that cannot be compared (counters unreadable, no time passed). An
     // unreadable reading (nullopt) keeps the previous baseline, so the next
     // good one measures the whole span.
-    std::optional<Rates> sample(const std::optional<QList<Counter>> &counters, std::chrono::nanoseconds now);
+    std::optional<Rates> sample(const std::optional<QList<InterfaceCounters>> &counters, std::chrono::nanoseconds now);
 
 private:
     struct Totals {

@@ -16,10 +16,10 @@ using namespace Qt::StringLiterals;
 
 namespace lumadeck {
 
-NetworkViewController::NetworkViewController(CounterReader counters, Clock clock, SettingsStore *settings,
-                                             QObject *parent)
+NetworkViewController::NetworkViewController(NetworkCounterSource *counters, MonotonicClock clock,
+                                             SettingsStore *settings, QObject *parent)
     : QObject(parent)
-    , m_counters(std::move(counters))
+    , m_counters(counters)
     , m_clock(std::move(clock))
     , m_settings(settings)
     , m_network(new QNetworkAccessManager(this))
@@ -100,7 +100,7 @@ void NetworkViewController::viewDidLoad()
 
 void NetworkViewController::update()
 {
-    const std::optional<NetworkRateMeter::Rates> rates = m_meter.sample(m_counters(), m_clock());
+    const std::optional<NetworkRateMeter::Rates> rates = m_meter.sample(m_counters->interfaceCounters(), m_clock());
     if (!rates)
         return;
     m_down.append(rates->downloadBytesPerSecond / 1024.0);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "charts/YBGraphViewDataSource.h"
+#include "platform/MonotonicClock.h"
+#include "platform/NetworkCounterSource.h"
 #include "stats/NetworkRateMeter.h"
 #include "stats/PaneWidgets.h"
 #include "stats/PublicIPLookup.h"
@@ -9,9 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
-#include <chrono>
-#include <functional>
 
 class QLabel;
 class QNetworkAccessManager;
@@ -37,12 +36,10 @@ public:
     static constexpr int kLookupIntervalMs = 60000;
     static constexpr int kHistoryLength = 20;
 
-    // The per-interface byte counters; nullopt when they cannot be read.
-    using CounterReader = std::function<std::optional<QList<NetworkRateMeter::Counter>>()>;
-    using Clock = std::function<std::chrono::nanoseconds()>;
-
-    // The settings store is not owned and must outlive the pane.
-    NetworkViewController(CounterReader counters, Clock clock, SettingsStore *settings, QObject *parent = nullptr);
+    // The counter source and the settings store are not owned and must
+    // outlive the pane; the clock times the readings.
+    NetworkViewController(NetworkCounterSource *counters, MonotonicClock clock, SettingsStore *settings,
+                          QObject *parent = nullptr);
     ~NetworkViewController() override;
 
     QWidget *view() const { return m_view; }
@@ -78,8 +75,8 @@ private:
     void showAddress(const PublicIPInfo &info);
     const SampleHistory &historyFor(YBGraphView *graphView) const;
 
-    CounterReader m_counters;
-    Clock m_clock;
+    NetworkCounterSource *m_counters;
+    MonotonicClock m_clock;
     SettingsStore *m_settings;
     NetworkRateMeter m_meter;
     QNetworkAccessManager *m_network = nullptr;

@@ -1,6 +1,8 @@
 #include "stats/PaneWidgets.h"
 
 #include "charts/YBGraphView.h"
+#include "ui/MainTextField.h"
+#include "ui/SecondaryTextField.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,7 +36,7 @@ QBoxLayout *paneLayout(QWidget *pane)
 
 QLabel *makeFigureLabel(const QString &description, QWidget *parent)
 {
-    auto *label = new QLabel(placeholder(), parent);
+    auto *label = new MainTextField(placeholder(), parent);
     label->setTextFormat(Qt::PlainText);
     label->setAccessibleDescription(description);
     return label;
@@ -42,7 +44,7 @@ QLabel *makeFigureLabel(const QString &description, QWidget *parent)
 
 QLabel *makeCaptionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new SecondaryTextField(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }

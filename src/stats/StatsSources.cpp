@@ -3,7 +3,10 @@
 #include "app/SettingsStore.h"
 #include "platform/ProcCpuReader.h"
 #include "platform/ProcMemoryReader.h"
+#include "platform/ProcNetworkReader.h"
 #include "platform/ProcProcessScanner.h"
+#include "platform/SysfsPowerReader.h"
+#include "platform/SystemBattery.h"
 
 namespace lumadeck {
 
@@ -13,7 +16,9 @@ StatsSources StatsSources::system()
     sources.cpu = std::make_unique<ProcCpuReader>();
     sources.memory = std::make_unique<ProcMemoryReader>();
     sources.processes = std::make_unique<ProcProcessScanner>();
-    sources.networkCounters = [] { return std::optional<QList<NetworkRateMeter::Counter>>(); };
+    sources.network = std::make_unique<ProcNetworkReader>();
+    sources.power = std::make_unique<SysfsPowerReader>();
+    sources.battery = std::make_unique<SystemBattery>();
     sources.clock = steadyClock();
     sources.settings = SettingsStore::instance();
     return sources;

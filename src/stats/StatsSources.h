@@ -1,14 +1,14 @@
 #pragma once
 
+#include "platform/Battery.h"
 #include "platform/CpuUsageSource.h"
 #include "platform/MemorySource.h"
 #include "platform/MonotonicClock.h"
+#include "platform/NetworkCounterSource.h"
+#include "platform/PowerSource.h"
 #include "platform/ProcessSource.h"
-#include "stats/NetworkRateMeter.h"
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace lumadeck {
 
@@ -21,14 +21,16 @@ struct StatsSources {
     std::unique_ptr<MemorySource> memory;
     // One scan feeds both process lists.
     std::unique_ptr<ProcessSource> processes;
-    // Per-interface byte counters, loopback left out; nullopt when they
-    // cannot be read.
-    std::function<std::optional<QList<NetworkRateMeter::Counter>>()> networkCounters;
+    std::unique_ptr<NetworkCounterSource> network;
+    std::unique_ptr<PowerSource> power;
+    std::unique_ptr<Battery> battery;
+    // Times the network readings.
     MonotonicClock clock;
     // Not owned.
     SettingsStore *settings = nullptr;
 
-    // The Linux readers over /proc and /sys, and the process-wide settings.
+    // The Linux readers over /proc, /sys and the system bus, and the
+    // process-wide settings.
     static StatsSources system();
 };
 

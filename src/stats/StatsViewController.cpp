@@ -1,8 +1,10 @@
 #include "stats/StatsViewController.h"
 
+#include "stats/BatteryViewController.h"
 #include "stats/CPUViewController.h"
 #include "stats/DiskViewController.h"
 #include "stats/NetworkViewController.h"
+#include "stats/PowerViewController.h"
 #include "stats/ProcessFeed.h"
 #include "stats/RAMViewController.h"
 
@@ -27,11 +29,16 @@ StatsViewController::StatsViewController(StatsSources sources, QObject *parent)
     m_stack->setSpacing(0);
 
     m_processFeed = new ProcessFeed(m_sources.processes.get(), this);
-    m_networkController =
-        new NetworkViewController(m_sources.networkCounters, m_sources.clock, m_sources.settings, this);
+    m_networkController = new NetworkViewController(m_sources.network.get(), m_sources.clock, m_sources.settings, this);
     m_diskController = new DiskViewController(this);
     m_ramController = new RAMViewController(m_sources.memory.get(), m_processFeed, this);
+    m_powerController = new PowerViewController(m_sources.power.get(), this);
     m_cpuController = new CPUViewController(m_sources.cpu.get(), m_processFeed, this);
+    m_batteryController = new BatteryViewController(m_sources.battery.get(), this);
+    connect(m_batteryController, &BatteryViewController::presenceDecided, this, [this](bool present) {
+        if (present && m_assembled)
+            insertBatteryPane();
+    });
 }
 
 StatsViewController::~StatsViewController()
@@ -51,8 +58,17 @@ void StatsViewController::awakeFromNib()
     m_stack->insertWidget(1, m_ramController->view(), 0, Qt::AlignHCenter);
     m_stack->insertWidget(2, m_networkController->view(), 0, Qt::AlignHCenter);
     m_networkController->viewDidLoad();
+    m_stack->insertWidget(3, m_powerController->view(), 0, Qt::AlignHCenter);
+    m_powerController->viewDidLoad();
     m_stack->addStretch(1);
+    if (m_batteryController->isPresent().value_or(false))
+        insertBatteryPane();
     m_processFeed->start();
+}
+
+void StatsViewController::insertBatteryPane()
+{
+    m_stack->insertWidget(4, m_batteryController->view(), 0, Qt::AlignHCenter);
 }
 
 QList<QWidget *> StatsViewController::paneViews() const

@@ -2,6 +2,8 @@
 
 #include "stats/StatsSources.h"
 
+#include <optional>
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +25,9 @@ class BatteryViewController;
 // network, power and, on machines with a battery, battery. Each pane samples
 // on its own timers from start-up for the life of the program, whether the
 // page is shown or not; the page only owns them and their sources.
+//
+// The battery answers its opening asynchronously; the battery pane joins the
+// stack, last, when it does, and only if there is a battery.
 class StatsViewController final : public QObject
 {
     Q_OBJECT
@@ -45,10 +50,14 @@ public:
     NetworkViewController *networkController() const { return m_networkController; }
     DiskViewController *diskController() const { return m_diskController; }
     RAMViewController *ramController() const { return m_ramController; }
+    PowerViewController *powerController() const { return m_powerController; }
     CPUViewController *cpuController() const { return m_cpuController; }
+    BatteryViewController *batteryController() const { return m_batteryController; }
     ProcessFeed *processFeed() const { return m_processFeed; }
 
 private:
+    void insertBatteryPane();
+
     StatsSources m_sources;
     QPointer<QWidget> m_view;
     QVBoxLayout *m_stack = nullptr;
@@ -58,7 +67,9 @@ private:
     NetworkViewController *m_networkController = nullptr;
     DiskViewController *m_diskController = nullptr;
     RAMViewController *m_ramController = nullptr;
+    PowerViewController *m_powerController = nullptr;
     CPUViewController *m_cpuController = nullptr;
+    BatteryViewController *m_batteryController = nullptr;
 };
 
 } // namespace lumadeck

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "platform/Battery.h"
 #include "platform/CpuUsageSource.h"
 #include "platform/MemorySource.h"
+#include "platform/MonotonicClock.h"
+#include "platform/NetworkCounterSource.h"
+#include "platform/PowerSource.h"
 #include "platform/ProcessSource.h"
-#include "stats/NetworkRateMeter.h"
+
+#include <QTimer>
 
 #include <chrono>
 #include <deque>
 #include <optional>
 
-// Sources that answer what the test queued; with nothing queued they repeat
-// their fallback.
+// Sources that answer what the test set or queued.
 namespace fakes {
 
 class Cpu final : public lumadeck::CpuUsageSource
@@ -48,16 +52,69 @@ public:
     int scans = 0;
 };
 
-// Byte counters and a clock the test steps by hand.
-struct Network {
-    std::optional<QList<lumadeck::NetworkRateMeter::Counter>> counters = QList<lumadeck::NetworkRateMeter::Counter>{};
-    std::chrono::nanoseconds now{std::chrono::seconds(1000)};
-    int reads = 0;
-
+// Byte counters, with a clock the test steps by hand.
+class Network final : public lumadeck::NetworkCounterSource
+{
+public:
+    std::optional<QList<lumadeck::InterfaceCounters>> interfaceCounters() override
+    {
+        ++reads;
+        return counters;
+    }
+    lumadeck::MonotonicClock clock()
+    {
+        return [this] { return now; };
+    }
     void set(quint64 received, quint64 sent)
     {
-        counters = QList<lumadeck::NetworkRateMeter::Counter>{{QStringLiteral("eth0"), received, sent}};
+        counters = QList<lumadeck::InterfaceCounters>{{QStringLiteral("eth0"), received, sent}};
     }
+
+    std::optional<QList<lumadeck::InterfaceCounters>> counters = QList<lumadeck::InterfaceCounters>{};
+    std::chrono::nanoseconds now{std::chrono::seconds(1000)};
+    int reads = 0;
+};
+
+class Power final : public lumadeck::PowerSource
+{
+public:
+    std::optional<lumadeck::PowerStatus> powerStatus() override
+    {
+        ++reads;
+        return status;
+    }
+    std::optional<lumadeck::PowerStatus> status;
+    int reads = 0;
+};
+
+// A battery that opens (or fails to) when the test says so, like the real
+// ones: opened() never comes from within open().
+class Battery final : public lumadeck::Battery
+{
+public:
+    void open() override { ++opens; }
+    bool isOpen() const override { return m_open; }
+    lumadeck::BatteryStatus status() const override { return current; }
+    void refresh() override { ++refreshes; }
+
+    // Answers the pending open().
+    void answerOpen(bool success)
+    {
+        m_open = success;
+        Q_EMIT opened(success);
+    }
+    void push(const lumadeck::BatteryStatus &status)
+    {
+        current = status;
+        Q_EMIT changed();
+    }
+
+    lumadeck::BatteryStatus current;
+    int opens = 0;
+    int refreshes = 0;
+
+private:
+    bool m_open = false;
 };
 
 } // namespace fakes

@@ -5,7 +5,7 @@
 using namespace lumadeck;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using Counter = NetworkRateMeter::Counter;
+using Counter = InterfaceCounters;
 using Counters = QList<Counter>;
 
 namespace {

@@ -30,16 +30,11 @@ class TestNetworkView final : public QObject
     Q_OBJECT
 
     std::unique_ptr<TemporarySettings> m_settings;
-    fakes::Network m_network;
+    std::unique_ptr<fakes::Network> m_network;
 
     std::unique_ptr<NetworkViewController> makePane()
     {
-        return std::make_unique<NetworkViewController>(
-            [this] {
-                ++m_network.reads;
-                return m_network.counters;
-            },
-            [this] { return m_network.now; }, m_settings->store());
+        return std::make_unique<NetworkViewController>(m_network.get(), m_network->clock(), m_settings->store());
     }
 
     // Loads the pane against a server answering its first lookup with reply;
@@ -61,18 +56,18 @@ private Q_SLOTS:
     void init()
     {
         m_settings = std::make_unique<TemporarySettings>();
-        m_network = fakes::Network{};
+        m_network = std::make_unique<fakes::Network>();
     }
     void cleanup() { m_settings.reset(); }
 
     void firstReadingOnlySetsTheBaseline()
     {
         m_settings->store()->setValue(keys::IpLookupEnabled, false);
-        m_network.set(80'000'000'000, 3'000'000);
+        m_network->set(80'000'000'000, 3'000'000);
         auto pane = makePane();
-        QCOMPARE(m_network.reads, 0);
+        QCOMPARE(m_network->reads, 0);
         pane->viewDidLoad();
-        QCOMPARE(m_network.reads, 1);
+        QCOMPARE(m_network->reads, 1);
         QCOMPARE(pane->timer().interval(), 2000);
         QCOMPARE(pane->lookupTimer().interval(), 60000);
         QVERIFY(pane->timer().isActive() && pane->lookupTimer().isActive());
@@ -80,8 +75,8 @@ private Q_SLOTS:
         QVERIFY(pane->downArray().isEmpty());
         QVERIFY(pane->downGraphView()->series().isEmpty());
 
-        m_network.now += 2s;
-        m_network.set(80'002'048'000, 3'000'000);
+        m_network->now += 2s;
+        m_network->set(80'002'048'000, 3'000'000);
         pane->update();
         QCOMPARE(pane->downArray(), QList<double>{1000.0});
         QCOMPARE(pane->upArray(), QList<double>{0.0});
@@ -91,23 +86,23 @@ private Q_SLOTS:
         QCOMPARE(pane->upGraphView()->graphs().first(), GraphValues{0.0});
 
         // A late tick: the rate is over the time that really passed.
-        m_network.now += 4s;
-        m_network.set(80'004'096'000, 3'000'000 + 4 * 1536);
+        m_network->now += 4s;
+        m_network->set(80'004'096'000, 3'000'000 + 4 * 1536);
         pane->update();
         QCOMPARE(pane->downArray().last(), 500.0);
         QCOMPARE(pane->uploadLabel()->text(), u"2 KB/s"_s); // 1536 bytes/s, rounded to whole kilobytes
         QCOMPARE(pane->upArray().last(), 1.5);
 
         // Unreadable counters add nothing and keep the labels.
-        m_network.counters.reset();
-        m_network.now += 2s;
+        m_network->counters.reset();
+        m_network->now += 2s;
         pane->update();
         QCOMPARE(pane->downArray().size(), 2);
         QCOMPARE(pane->downloadLabel()->text(), u"500 KB/s"_s);
 
-        m_network.set(80'004'096'000, 3'000'000 + 4 * 1536);
+        m_network->set(80'004'096'000, 3'000'000 + 4 * 1536);
         for (int i = 0; i < 25; ++i) {
-            m_network.now += 2s;
+            m_network->now += 2s;
             pane->update();
         }
         QCOMPARE(pane->downArray().size(), 20);
