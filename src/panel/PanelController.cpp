@@ -14,6 +14,8 @@
 #include "platform/X11WindowHints.h"
 #include "stats/StatsViewController.h"
 #include "themes/ThemeManager.h"
+#include "ui/LayoutConstraint.h"
+#include "ui/VibrantSegmentButton.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -70,6 +72,13 @@ PanelController::PanelController(SettingsStore *settings, std::unique_ptr<Pointe
     m_menuView = new QWidget(m_backgroundView);
     m_menuView->setObjectName(QStringLiteral("menuView"));
     m_menuView->setGeometry(panel::kClosedLeftContentX, 0, panel::kOpenWidth, kMenuHeight);
+    m_menuButton = new VibrantSegmentButton(m_menuView);
+    m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    const int buttonHeight = m_menuButton->sizeHint().height();
+    m_menuButton->setGeometry(kMenuMargin, (kMenuHeight - buttonHeight) / 2, panel::kOpenWidth - 2 * kMenuMargin,
+                              buttonHeight);
+    connect(m_menuButton, &VibrantSegmentButton::triggered, this,
+            [this](VibrantSegmentButton *sender) { menuPress(sender->selectedSegment()); });
 
     m_contentView = new QWidget(m_backgroundView);
     m_contentView->setObjectName(QStringLiteral("contentView"));
@@ -248,6 +257,7 @@ void PanelController::themeUpdate()
 {
     const ThemePtr theme = ThemeManager::shared()->theme();
     setBackground(m_rootView, panel::materialColor(theme->material(), m_translucent));
+    m_menuButton->applyTheme(*theme);
     setBackground(m_backgroundView, theme->panelColor().toQColor());
 }
 
@@ -318,41 +328,35 @@ int PanelController::fittingHeight(const QWidget *view)
     return qMax(0, view->sizeHint().height());
 }
 
-int PanelController::currentHeight(const QWidget *view)
-{
-    // A pane with a fixed height is laid out at it even while its page is
-    // hidden and has no geometry yet.
-    if (view->minimumHeight() == view->maximumHeight())
-        return view->maximumHeight();
-    return view->height();
-}
-
 void PanelController::resizeView(QWidget *view, int height)
 {
     if (!view)
         return;
     height = qMax(0, height);
-    const int from = currentHeight(view);
-    const int target = qMax(0, m_contentHeight + height - from);
+    // The pane's own height constraint; a pane that has none gets one at
+    // the height it has now.
+    LayoutConstraint *constraint = constraintForAttribute(view, LayoutConstraint::Attribute::Height);
+    if (!constraint) {
+        const int now = view->minimumHeight() == view->maximumHeight() ? view->maximumHeight() : view->height();
+        constraint = LayoutConstraint::fix(view, LayoutConstraint::Attribute::Height, now);
+    }
+    const int target = qMax(0, m_contentHeight + height - qRound(constraint->constant()));
     if (!m_window->isVisible()) {
-        view->setFixedHeight(height);
+        constraint->setConstant(height);
         setContentHeight(target);
         return;
     }
 
     m_animating = true;
     auto *group = new QParallelAnimationGroup(this);
-    auto *pane = new QVariantAnimation(group);
-    pane->setStartValue(from);
-    pane->setEndValue(height);
-    connect(pane, &QVariantAnimation::valueChanged, view,
-            [view](const QVariant &value) { view->setFixedHeight(value.toInt()); });
+    auto *pane = new QPropertyAnimation(constraint, "constant", group);
+    pane->setEndValue(qreal(height));
     auto *panelHeight = new QPropertyAnimation(this, "contentHeight", group);
     panelHeight->setEndValue(target);
-    pane->setDuration(panel::kPageSwitchMs);
-    pane->setEasingCurve(QEasingCurve::InOutQuad);
-    panelHeight->setDuration(panel::kPageSwitchMs);
-    panelHeight->setEasingCurve(QEasingCurve::InOutQuad);
+    for (QPropertyAnimation *animation : {pane, panelHeight}) {
+        animation->setDuration(panel::kPageSwitchMs);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+    }
     connect(group, &QAbstractAnimation::finished, this, [this] {
         m_resize = nullptr;
         updateAnimating();

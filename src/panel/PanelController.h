@@ -20,6 +20,7 @@ class OGPanel;
 class SettingsStore;
 class StatsViewController;
 class TrackingController;
+class VibrantSegmentButton;
 
 // The slide-out panel: places it closed at the configured edge of the
 // chosen screen, slides it in and out, switches between the Controls and
@@ -46,6 +47,7 @@ class PanelController final : public QObject, public PanelControlling, public Tr
 
 public:
     static constexpr int kMenuHeight = 44;
+    static constexpr int kMenuMargin = 10;
 
     explicit PanelController(SettingsStore *settings,
                              std::unique_ptr<PointerSource> pointer = std::make_unique<CursorPointerSource>(),
@@ -88,6 +90,7 @@ public:
     QWidget *rootView() const { return m_rootView; }
     QWidget *backgroundView() const { return m_backgroundView; }
     QWidget *menuView() const { return m_menuView; }
+    VibrantSegmentButton *menuButton() const { return m_menuButton; }
     QWidget *contentView() const { return m_contentView; }
     StatsViewController *statsViewController() const { return m_statsViewController; }
     ControlsViewController *controlsViewController() const { return m_controlsViewController; }
@@ -103,7 +106,6 @@ private:
     panel::Side side() const;
     QRect screenGeometry() const;
     static int fittingHeight(const QWidget *view);
-    static int currentHeight(const QWidget *view);
 
     SettingsStore *m_settings;
     int m_currentIndex = 0;
@@ -114,6 +116,7 @@ private:
     QWidget *m_backgroundView;
     QWidget *m_menuView;
     QWidget *m_contentView;
+    VibrantSegmentButton *m_menuButton;
     TrackingController *m_trackingController;
     int m_contentHeight = 0;
     bool m_animating = false;

@@ -13,6 +13,8 @@
 #include "platform/ScreenIdentity.h"
 #include "stats/StatsViewController.h"
 #include "themes/ThemeManager.h"
+#include "ui/LayoutConstraint.h"
+#include "ui/VibrantSegmentButton.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -260,7 +262,10 @@ private Q_SLOTS:
         panel->menuPress(0);
         QVERIFY(!panel->isAnimating());
 
-        panel->menuPress(1);
+        // The page switch at the top: a click on its right half.
+        VibrantSegmentButton *button = panel->menuButton();
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->segmentRect(1).center().toPoint());
         QVERIFY(panel->isAnimating());
         QCOMPARE(panel->currentIndex(), 1);
         QVERIFY(stats->isVisible());
@@ -309,6 +314,18 @@ private Q_SLOTS:
         panel->toggleView(m_controlsPane, true, 123, false);
         waitIdle();
         QCOMPARE(panel->panelFrame().height(), before - kControlsHeight + 123);
+
+        // A pane that keeps its height in a constraint of its own: the
+        // difference is taken from the constraint.
+        auto *pane = new QWidget;
+        LayoutConstraint *constraint = LayoutConstraint::fix(pane, LayoutConstraint::Attribute::Height, 80);
+        panel->controlsViewController()->view()->layout()->addWidget(pane);
+        const int open = panel->panelFrame().height();
+        panel->resizeView(pane, 30);
+        waitIdle();
+        QCOMPARE(constraint->constant(), 30.0);
+        QCOMPARE(constraintForAttribute(pane, LayoutConstraint::Attribute::Height), constraint);
+        QCOMPARE(panel->panelFrame().height(), open - 50);
     }
 
     void replacingThePanelClosesIt()
@@ -344,6 +361,7 @@ private Q_SLOTS:
         ThemePtr theme = m_themes->theme();
         QCOMPARE(panel->rootView()->palette().color(QPalette::Window), panel::materialColor(theme->material(), false));
         QCOMPARE(panel->backgroundView()->palette().color(QPalette::Window).alpha(), 0);
+        QCOMPARE(panel->menuButton()->activeButtonColor(), theme->activeColor());
 
         auto custom = std::make_shared<Theme>();
         custom->setMaterial(material::UltraDark);
@@ -353,6 +371,8 @@ private Q_SLOTS:
         QCOMPARE(panel->rootView()->palette().color(QPalette::Window),
                  panel::materialColor(material::UltraDark, false));
         QCOMPARE(panel->backgroundView()->palette().color(QPalette::Window), QColor::fromRgbF(1.0f, 0.0f, 0.0f, 0.5f));
+        QCOMPARE(panel->menuButton()->buttonColor(), custom->buttonColor());
+        QCOMPARE(panel->menuButton()->activeTextColor(), custom->activeButtonDetailColor());
         // Translucent only with an alpha channel a compositor blends.
         QCOMPARE(panel::materialColor(material::UltraDark, true).alpha(), panel::kTranslucentAlpha);
         QCOMPARE(panel::materialColor(12345, false), panel::materialColor(material::Light, false));
