@@ -1,8 +1,10 @@
 #include "PanelTestSupport.h"
 
+#include "app/AppDelegate.h"
 #include "app/NotificationCenter.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
+#include "app/WelcomeController.h"
 #include "controls/ControlsViewController.h"
 #include "panel/ActivationStrip.h"
 #include "panel/MouseHook.h"
@@ -86,7 +88,6 @@ private:
         m_panel->controlsViewController()->view()->layout()->addWidget(m_controlsPane);
         m_panel->statsViewController()->view()->layout()->addWidget(fixedPane(kStatsHeight));
         m_panel->awakeFromNib();
-        m_panel->tracker()->setHoldOpenQuery([] { return false; });
         NotificationCenter::defaultCenter()->post(notifications::ThemeUpdate);
         NotificationCenter::defaultCenter()->post(notifications::GlobalUpdate);
         return m_panel.get();
@@ -378,6 +379,35 @@ private Q_SLOTS:
         QCOMPARE(panel::materialColor(12345, false), panel::materialColor(material::Light, false));
     }
 
+    void drawsTheMaterialAndThePageSwitch()
+    {
+        PanelController *panel = start();
+        panel->animatePanel(true);
+        waitIdle();
+        panel->menuButton()->removeAnimations();
+        const QImage image = panel->window()->grab().toImage();
+        QCOMPARE(image.size(), QSize(270, PanelController::kMenuHeight + kControlsHeight));
+
+        // Light: the material, the selected half in the active colour over
+        // it, the other half in the button colour.
+        const ThemePtr theme = m_themes->theme();
+        const QColor material = panel::materialColor(theme->material(), false);
+        const auto over = [&material](const Color &c) {
+            const double a = c.alpha();
+            return QColor::fromRgbF(float(c.red() * a + material.redF() * (1 - a)),
+                                    float(c.green() * a + material.greenF() * (1 - a)),
+                                    float(c.blue() * a + material.blueF() * (1 - a)));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+        };
+        const int middle = panel->menuButton()->geometry().center().y();
+        QCOMPARE(image.pixelColor(4, 4), material);
+        QVERIFY(near(image.pixelColor(20, middle), over(theme->activeColor())));
+        QVERIFY(near(image.pixelColor(250, middle), over(theme->buttonColor())));
+        QVERIFY(!near(over(theme->activeColor()), over(theme->buttonColor())));
+    }
+
     void thePointerOpensAndClosesThePanel()
     {
         PanelController *panel = start({{keys::MouseShowSensitivity, 1.0}, {keys::MouseHideSensitivity, 0.8}});
@@ -400,6 +430,40 @@ private Q_SLOTS:
         }
         QVERIFY(panel->hiding());
         QVERIFY(!tracker->mouseHook()->isEnabled());
+        waitIdle();
+        QVERIFY(!panel->window()->isVisible());
+        QVERIFY(!tracker->mouseHook()->isEnabled());
+    }
+
+    void theShellHoldsThePanelAndHearsTheFirstOpening()
+    {
+        PanelController *panel = start({{keys::MouseShowSensitivity, 1.0}, {keys::MouseHideSensitivity, 0.8}});
+        WelcomeController welcome(m_settings.get());
+        AppDelegate app(m_settings.get());
+        app.setWelcomeController(&welcome);
+        app.setPanelController(panel);
+        TrackingController *tracker = panel->tracker();
+        tracker->mouseHook()->setDelegate(tracker);
+        QVERIFY(welcome.showsFirstStep());
+
+        tracker->mouseEntered();
+        QTRY_VERIFY(panel->isShown());
+        waitIdle();
+        // The first opening by the pointer moves the welcome window on.
+        QTRY_VERIFY(!welcome.showsFirstStep());
+
+        // While the tray menu is open the pointer rule leaves the panel be.
+        app.menuWillOpen();
+        waitIdle();
+        for (int i = 1; i <= 12; ++i) {
+            *m_pointer = QPoint(900, 10 * i);
+            tracker->mouseHook()->poll();
+        }
+        QVERIFY(panel->isShown());
+        // Closing the menu hides it a moment later.
+        app.menuDidClose();
+        QVERIFY(panel->isShown());
+        QTRY_VERIFY(!panel->isShown());
         waitIdle();
         QVERIFY(!panel->window()->isVisible());
         QVERIFY(!tracker->mouseHook()->isEnabled());
