@@ -102,8 +102,12 @@ ProcProcessScanner::~ProcProcessScanner() = default;
 std::optional<ProcProcessScanner::StatFields> ProcProcessScanner::parseStat(std::string_view statText)
 {
     const std::size_t open = statText.find('(');
-    const std::size_t close = statText.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+    // memrchr rather than rfind: the name is near the start of a long line.
+    const void *last = ::memrchr(statText.data(), ')', statText.size());
+    if (open == std::string_view::npos || !last)
+        return std::nullopt;
+    const auto close = std::size_t(static_cast<const char *>(last) - statText.data());
+    if (close < open)
         return std::nullopt;
 
     StatFields fields;

@@ -5,39 +5,6 @@
 
 namespace lumadeck::proctext {
 
-namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-void skipBlanks(std::string_view text, std::size_t &pos)
-{
-    while (pos < text.size() && isBlank(text[pos]))
-        ++pos;
-}
-
-} // namespace
-
-bool takeUnsigned(std::string_view text, std::size_t &pos, quint64 &value)
-{
-    skipBlanks(text, pos);
-    constexpr quint64 max = std::numeric_limits<quint64>::max();
-    std::size_t i = pos;
-    quint64 v = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        const auto digit = static_cast<quint64>(text[i] - '0');
-        v = (v > (max - digit) / 10) ? max : v * 10 + digit;
-        ++i;
-    }
-    if (i == pos)
-        return false;
-    pos = i;
-    value = v;
-    return true;
-}
-
 bool takeSigned(std::string_view text, std::size_t &pos, qint64 &value)
 {
     skipBlanks(text, pos);
@@ -54,30 +21,6 @@ bool takeSigned(std::string_view text, std::size_t &pos, qint64 &value)
     magnitude = qMin(magnitude, max);
     value = negative ? -static_cast<qint64>(magnitude) : static_cast<qint64>(magnitude);
     pos = i;
-    return true;
-}
-
-bool skipField(std::string_view text, std::size_t &pos)
-{
-    skipBlanks(text, pos);
-    const std::size_t start = pos;
-    while (pos < text.size() && !isBlank(text[pos]) && text[pos] != '\n')
-        ++pos;
-    return pos > start;
-}
-
-bool nextLine(std::string_view text, std::size_t &pos, std::string_view &line)
-{
-    if (pos >= text.size())
-        return false;
-    const std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) {
-        line = text.substr(pos);
-        pos = text.size();
-    } else {
-        line = text.substr(pos, end - pos);
-        pos = end + 1;
-    }
     return true;
 }
 

@@ -25,8 +25,10 @@ public:
 
     // Reads fd from offset 0 to its end with pread, so a file that is kept
     // open is read afresh: the kernel regenerates /proc text for a read at
-    // offset 0. False on a read error (errno is kept) or an over-long file;
-    // the contents are then empty.
+    // offset 0. A read that does not fill the buffer is taken as the end of
+    // the file, which holds for /proc, sysfs and regular files. False on a
+    // read error (errno is kept) or an over-long file; the contents are then
+    // empty.
     bool readAll(int fd);
 
     std::string_view view() const { return {m_data.get(), m_size}; }
