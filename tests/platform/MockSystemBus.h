@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,8 +88,12 @@ public:
     QDBusMessage control(const QString &method, const QVariantList &arguments,
                          const QString &path = QStringLiteral("/org/freedesktop/UPower")) const
     {
-        QDBusInterface mock(service(), path, QStringLiteral("org.freedesktop.DBus.Mock"), connection());
-        return mock.callWithArgumentList(QDBus::Block, method, arguments);
+        // A plain call: QDBusInterface would introspect the object and cache
+        // meta-objects that outlive the private connection.
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service(), path, QStringLiteral("org.freedesktop.DBus.Mock"), method);
+        call.setArguments(arguments);
+        return connection().call(call);
     }
 
 private:

@@ -103,10 +103,10 @@ private Q_SLOTS:
         QVERIFY(changed.wait(5000));
         QCOMPARE(battery.status().charge, 25.0);
 
-        QDBusInterface properties(MockSystemBus::service(), u"/org/freedesktop/UPower"_s,
-                                  u"org.freedesktop.DBus.Properties"_s, bus.connection());
-        properties.call(u"Set"_s, u"org.freedesktop.UPower"_s, u"OnBattery"_s,
-                        QVariant::fromValue(QDBusVariant(false)));
+        QDBusMessage set = QDBusMessage::createMethodCall(MockSystemBus::service(), u"/org/freedesktop/UPower"_s,
+                                                          u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
+        set.setArguments({u"org.freedesktop.UPower"_s, u"OnBattery"_s, QVariant::fromValue(QDBusVariant(false))});
+        QCOMPARE(bus.connection().call(set).type(), QDBusMessage::ReplyMessage);
         QTRY_VERIFY(battery.status().acPowered);
 
         bus.control(u"SetupDisplayDevice"_s,
