@@ -6,6 +6,7 @@
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void nothingIsDrawnOutsideTheBounds_data();
     void nothingIsDrawnOutsideTheBounds();
     void reloadSkipsGraphsWithoutValues();
+    void extrasDrawWhereAsked();
     void followsTheTheme_data();
     void followsTheTheme();
     void hoverFindsThePointUnderThePointer();
@@ -366,6 +368,43 @@ void TestYBGraphView::reloadSkipsGraphsWithoutValues()
     graph->draw();
     QCOMPARE(graph->graphs(), QList<GraphValues>{GraphValues{7.0}});
     QCOMPARE(graph->series(), QStringList{u"0"_s});
+}
+
+void TestYBGraphView::extrasDrawWhereAsked()
+{
+    FixedDataSource source;
+    source.graphs = {GraphValues{10.0, 10.0}};
+    source.legendTitles = {u"Load"_s};
+    auto graph = makeGraph(source);
+    graph->setPercentage(true);
+    graph->draw();
+    const QColor grid = Color::graphGridColor().toQColor();
+    const QColor border = Color::borderColor().toQColor();
+
+    // Horizontal grid: one line per fifth of the 0..100 scale.
+    graph->setDrawGridY(true);
+    QImage image = renderWidget(*graph);
+    for (int row : {0, 20, 40, 60, 80})
+        QCOMPARE(image.pixelColor(150, row), grid);
+    QCOMPARE(image.pixelColor(150, 30), kBackground);
+    graph->setDrawGridY(false);
+
+    // Borders only along the edges asked for, over the fill as well.
+    graph->borderLeft(true, false, false, true);
+    image = renderWidget(*graph);
+    QCOMPARE(image.pixelColor(0, 50), border);
+    QCOMPARE(image.pixelColor(100, 99), border);
+    QCOMPARE(image.pixelColor(100, 0), kBackground);
+    QCOMPARE(image.pixelColor(199, 50), kBackground);
+    graph->borderLeft(false, false, false, false);
+
+    // Legend: a swatch in the first palette colour left of the title, top
+    // right.
+    graph->setDrawLegend(true);
+    image = renderWidget(*graph);
+    const qreal titleWidth = QFontMetricsF(graph->legendFont()).horizontalAdvance(u"Load"_s);
+    const int swatchX = int(kWidth - titleWidth - 10.0 - 15.0 + 5.0);
+    QCOMPARE(image.pixelColor(swatchX, 17), YBGraphView::colorByIndex(0));
 }
 
 void TestYBGraphView::followsTheTheme_data()
