@@ -43,8 +43,9 @@ class Theme;
 // "themeUpdate" it takes ThemeManager::shared()->theme() and animates its
 // background to the theme's tintColor (0.1 s), sets titleColor to the
 // activeColor at alpha 0.2 and edgeColor from graphBorderStyle (the graph
-// colour tinted lighter or darker at alpha 1, or clear). The line colour of
-// each graph's fill is asked from the data source at every draw().
+// colour tinted lighter or darker at alpha 1, or clear). The fill colour of
+// each graph is asked from the data source at every repaint, so a pane that
+// answers with the theme's graphColor needs no theme handling of its own.
 //
 // Geometry: values grow upwards from the bottom edge; the first value sits on
 // the left edge and the last series name's position on the right edge. The
