@@ -1,5 +1,8 @@
 #pragma once
 
+// The inline setters assign QPointers, which need the complete types.
+#include "app/WelcomeController.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>

@@ -1,14 +1,17 @@
 #include "app/preferences/AboutViewController.h"
 
-#include <QCoreApplication>
+#include "app/AppDelegate.h"
+
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace lumadeck {
 
 AboutViewController::AboutViewController(QWidget *parent)
     : PreferencePane(parent)
-    , m_versionLabel(new QLabel(this))
+    , m_versionLabel(new QLabel(versionText(), this))
+    , m_updateButton(new QPushButton(tr("Check for Updates"), this))
 {
     setObjectName(QStringLiteral("AboutView"));
     setAccessibleName(tr("About"));
@@ -27,17 +30,33 @@ AboutViewController::AboutViewController(QWidget *parent)
     name->setAccessibleName(tr("Application name"));
     m_versionLabel->setAlignment(Qt::AlignHCenter);
     m_versionLabel->setAccessibleName(tr("Version"));
+    m_updateButton->setAccessibleName(tr("Check for updates"));
+    connect(m_updateButton, &QPushButton::clicked, this, &AboutViewController::updatePress);
+
     layout->addStretch();
     layout->addWidget(icon);
     layout->addWidget(name);
     layout->addWidget(m_versionLabel);
+    layout->addSpacing(12);
+    layout->addWidget(m_updateButton, 0, Qt::AlignHCenter);
     layout->addStretch();
+}
+
+QString AboutViewController::versionText()
+{
+    return QStringLiteral("Version ") + QStringLiteral(LUMADECK_VERSION);
 }
 
 void AboutViewController::showEvent(QShowEvent *event)
 {
-    m_versionLabel->setText(tr("Version ") + QCoreApplication::applicationVersion());
+    m_versionLabel->setText(versionText());
     PreferencePane::showEvent(event);
+}
+
+void AboutViewController::updatePress()
+{
+    if (AppDelegate *app = AppDelegate::shared())
+        app->checkUpdates();
 }
 
 QIcon AboutViewController::toolbarItemImage() const

@@ -3,10 +3,11 @@
 #include "app/preferences/PreferencePane.h"
 
 class QLabel;
+class QPushButton;
 
 namespace lumadeck {
 
-// The About pane: name, icon and version.
+// The About pane: name, icon, version and a check for updates.
 class AboutViewController final : public PreferencePane
 {
     Q_OBJECT
@@ -19,13 +20,18 @@ public:
     QIcon toolbarItemImage() const override;
     QString toolbarItemLabel() const override;
 
+    static QString versionText();
+    void updatePress();
+
     QLabel *versionLabel() const { return m_versionLabel; }
+    QPushButton *updateButton() const { return m_updateButton; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     QLabel *m_versionLabel;
+    QPushButton *m_updateButton;
 };
 
 } // namespace lumadeck

@@ -1,0 +1,420 @@
+#include "PreferencesTestSupport.h"
+
+#include "app/Alerts.h"
+#include "app/SettingsKeys.h"
+#include "app/preferences/AboutViewController.h"
+#include "app/preferences/GeneralViewController.h"
+#include "app/preferences/HelpButton.h"
+#include "app/preferences/ScaledSlider.h"
+#include "app/preferences/ShortcutRecorder.h"
+#include "platform/NullShortcutBinder.h"
+#include "platform/StartAtLoginController.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace lumadeck;
+using namespace lumadeck::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qreal opacityOf(const QLabel *label)
+{
+    const auto *effect = qobject_cast<const QGraphicsOpacityEffect *>(label->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+// Receives what QDesktopServices::openUrl would hand to the browser.
+class UrlRecorder final : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
+
+class TestGeneralPane final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PreferencesFixture> m_fixture;
+    std::unique_ptr<GeneralViewController> m_pane;
+    FakeBinder *m_binder = nullptr;
+
+    SettingsStore *settings() const { return m_fixture->settings.get(); }
+    FakePanel &panel() const { return m_fixture->panel; }
+    FakeTracker &tracker() const { return m_fixture->panel.tracker; }
+    StartAtLoginController autostart() const { return StartAtLoginController(m_fixture->configRoot()); }
+
+    void store(const QJsonObject &values)
+    {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            settings()->setValue(QLatin1StringView(it.key().toLatin1()), it.value());
+    }
+
+    void create(std::unique_ptr<GlobalShortcutBinder> binder = {})
+    {
+        if (!binder) {
+            auto fake = std::make_unique<FakeBinder>();
+            m_binder = fake.get();
+            binder = std::move(fake);
+        }
+        m_pane = std::make_unique<GeneralViewController>(settings(), autostart(), std::move(binder));
+    }
+
+    QList<QLabel *> activationLabels() const
+    {
+        return {m_pane->mouseSensLabel(), m_pane->sensitivityLabel(), m_pane->mouseActivationLabel(),
+                m_pane->mouseHideSensLabel(), m_pane->mouseHideLabel()};
+    }
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<PreferencesFixture>(); }
+
+    void cleanup()
+    {
+        m_pane.reset();
+        m_binder = nullptr;
+        m_fixture.reset();
+    }
+
+    void slidersStoreTheirValueAndTellTheTracker()
+    {
+        create();
+        m_pane->mouseSensSlider()->setValue(500);
+        QCOMPARE(m_pane->sensitivityLabel()->text(), u"50%"_s);
+        QCOMPARE(settings()->doubleValue(keys::MouseShowSensitivity), 0.5);
+        QCOMPARE(tracker().show, 0.5);
+        QVERIFY(!tracker().calls.contains(u"updateTrackingRect"_s));
+
+        // The keep-open rectangle depends on the hide sensitivity alone.
+        m_pane->mouseHideSlider()->setValue(290);
+        QCOMPARE(m_pane->mouseHideSensLabel()->text(), u"29%"_s);
+        QCOMPARE(settings()->doubleValue(keys::MouseHideSensitivity), 0.29);
+        QCOMPARE(tracker().hide, 0.29);
+        QCOMPARE(tracker().calls, QStringList{u"updateTrackingRect"_s});
+    }
+
+    void activationCheckboxEnablesAndDims()
+    {
+        create();
+        QVERIFY(m_pane->enableMouseButton()->isChecked());
+        QTest::mouseClick(m_pane->enableMouseButton(), Qt::LeftButton);
+
+        QCOMPARE(settings()->boolValue(keys::MouseActivation), false);
+        QCOMPARE(tracker().calls, QStringList{u"disableTracking"_s});
+        QVERIFY(!m_pane->enableMouseButton()->isChecked());
+        QVERIFY(!m_pane->mouseSensSlider()->isEnabled());
+        QVERIFY(!m_pane->mouseHideSlider()->isEnabled());
+        QVERIFY(!m_pane->mouseActivationButton()->isEnabled());
+        for (QLabel *label : activationLabels())
+            QCOMPARE(opacityOf(label), 0.5);
+
+        QTest::mouseClick(m_pane->enableMouseButton(), Qt::LeftButton);
+        QCOMPARE(settings()->boolValue(keys::MouseActivation), true);
+        QCOMPARE(tracker().calls, (QStringList{u"disableTracking"_s, u"enableTracking"_s}));
+        QVERIFY(m_pane->mouseSensSlider()->isEnabled());
+        QVERIFY(m_pane->mouseHideSlider()->isEnabled());
+        QVERIFY(m_pane->mouseActivationButton()->isEnabled());
+        for (QLabel *label : activationLabels())
+            QCOMPARE(opacityOf(label), 1.0);
+    }
+
+    void showsTheStoredSettings_data()
+    {
+        QTest::addColumn<QJsonObject>("stored");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("showText");
+        QTest::addColumn<QString>("hideText");
+
+        QTest::newRow("defaults") << QJsonObject{} << true << u"25%"_s << u"80%"_s;
+        QTest::newRow("user values") << QJsonObject{{u"mouseActivation"_s, false},
+                                                    {u"mouseShowSensitivity"_s, 0.999},
+                                                    {u"mouseHideSensitivity"_s, 0}}
+                                     << false << u"99%"_s << u"0%"_s;
+        // Out of the slider's range: the slider stops at its end.
+        QTest::newRow("beyond the range")
+            << QJsonObject{{u"mouseShowSensitivity"_s, 7}, {u"mouseHideSensitivity"_s, -3}} << true << u"100%"_s
+            << u"0%"_s;
+        // Values of the wrong type count as missing: the sliders keep their
+        // designed positions, and activation reads as off.
+        QTest::newRow("wrong types") << QJsonObject{{u"mouseActivation"_s, u"yes"_s},
+                                                    {u"mouseShowSensitivity"_s, u"high"_s},
+                                                    {u"mouseHideSensitivity"_s, QJsonObject{}}}
+                                     << false << u"25%"_s << u"80%"_s;
+    }
+
+    void showsTheStoredSettings()
+    {
+        QFETCH(QJsonObject, stored);
+        QFETCH(bool, active);
+        QFETCH(QString, showText);
+        QFETCH(QString, hideText);
+        store(stored);
+        create();
+
+        QCOMPARE(m_pane->enableMouseButton()->isChecked(), active);
+        QCOMPARE(m_pane->mouseSensSlider()->isEnabled(), active);
+        QCOMPARE(opacityOf(m_pane->mouseHideLabel()), active ? 1.0 : 0.5);
+        QCOMPARE(m_pane->sensitivityLabel()->text(), showText);
+        QCOMPARE(m_pane->mouseHideSensLabel()->text(), hideText);
+        QCOMPARE(m_pane->mouseActivationButton()->currentText(), u"Screen side"_s);
+        // Showing stored values writes nothing and tells the tracker nothing.
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            QCOMPARE(settings()->value(QLatin1StringView(it.key().toLatin1())), it.value());
+        QCOMPARE(tracker().show, -1.0);
+        QVERIFY(tracker().calls.isEmpty());
+    }
+
+    void resetRestoresActivationButKeepsShortcutAndUpdates()
+    {
+        autostart().setStartAtLogin(false);
+        store({{u"mouseActivation"_s, false},
+               {u"activationPoint"_s, u"Corner"_s},
+               {u"mouseShowSensitivity"_s, 0.9},
+               {u"mouseHideSensitivity"_s, 0.1},
+               {u"bootOverride"_s, true},
+               {u"GlobalShortcut"_s, u"Ctrl+Alt+K"_s},
+               {u"SUEnableAutomaticChecks"_s, false}});
+        create();
+        QVERIFY(!m_pane->bootLaunchButton()->isChecked());
+
+        QTest::mouseClick(m_pane->resetButton(), Qt::LeftButton);
+
+        QCOMPARE(settings()->doubleValue(keys::MouseShowSensitivity), 0.25);
+        QCOMPARE(settings()->doubleValue(keys::MouseHideSensitivity), 0.8);
+        QCOMPARE(settings()->boolValue(keys::MouseActivation), true);
+        QCOMPARE(settings()->stringValue(keys::ActivationPoint), u"Screen side"_s);
+        QVERIFY(autostart().startAtLogin());
+        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Ctrl+Alt+K"_s);
+        QCOMPARE(settings()->boolValue(keys::AutomaticChecks), false);
+        QCOMPARE(settings()->boolValue(keys::BootOverride), true);
+
+        QCOMPARE(tracker().calls, QStringList{u"enableTracking"_s});
+        QCOMPARE(tracker().show, 0.25);
+        QCOMPARE(tracker().hide, 0.8);
+        QCOMPARE(m_pane->sensitivityLabel()->text(), u"25%"_s);
+        QCOMPARE(m_pane->mouseHideSensLabel()->text(), u"80%"_s);
+        QVERIFY(m_pane->enableMouseButton()->isChecked());
+        QVERIFY(m_pane->mouseSensSlider()->isEnabled());
+        QVERIFY(m_pane->bootLaunchButton()->isChecked());
+        QVERIFY(!m_pane->autoUpdateButton()->isChecked());
+    }
+
+    void checkboxesAndPopupStoreTheirSettings()
+    {
+        store({{u"activationPoint"_s, u"Corner"_s}});
+        create();
+        // Without "bootOverride" the first creation switched start at login on.
+        QVERIFY(autostart().startAtLogin());
+        QVERIFY(m_pane->bootLaunchButton()->isChecked());
+
+        QTest::mouseClick(m_pane->bootLaunchButton(), Qt::LeftButton);
+        QVERIFY(!autostart().startAtLogin());
+        QCOMPARE(settings()->boolValue(keys::BootOverride), true);
+        QVERIFY(!m_pane->bootLaunchButton()->isChecked());
+
+        QVERIFY(!m_pane->autoUpdateButton()->isChecked());
+        QTest::mouseClick(m_pane->autoUpdateButton(), Qt::LeftButton);
+        QCOMPARE(settings()->boolValue(keys::AutomaticChecks), true);
+        QTest::mouseClick(m_pane->autoUpdateButton(), Qt::LeftButton);
+        QCOMPARE(settings()->boolValue(keys::AutomaticChecks), false);
+
+        QCOMPARE(settings()->stringValue(keys::ActivationPoint), u"Corner"_s);
+        Q_EMIT m_pane->mouseActivationButton()->activated(0);
+        QCOMPARE(settings()->stringValue(keys::ActivationPoint), u"Screen side"_s);
+    }
+
+    void startAtLoginFailureIsReported()
+    {
+        // A file where the autostart folder should be: the entry cannot be
+        // written, the user is told, and the checkbox shows the truth.
+        QFile blocker(m_fixture->configRoot() + u"/autostart"_s);
+        QVERIFY(QDir().mkpath(m_fixture->configRoot()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        store({{u"bootOverride"_s, true}});
+        create();
+
+        QStringList alerts;
+        const auto previous =
+            Alerts::setPresenter([&](const QString &title, const QString &, AlertStyle) { alerts << title; });
+        QTest::mouseClick(m_pane->bootLaunchButton(), Qt::LeftButton);
+        Alerts::setPresenter(previous);
+
+        QCOMPARE(alerts, QStringList{u"Error"_s});
+        QVERIFY(!m_pane->bootLaunchButton()->isChecked());
+        QCOMPARE(settings()->boolValue(keys::BootOverride), true);
+    }
+
+    void storedShortcutIsBoundAndTogglesThePanel()
+    {
+        store({{u"GlobalShortcut"_s, u"Ctrl+Alt+K"_s}});
+        create();
+        QCOMPARE(m_binder->shortcut(), QKeySequence(u"Ctrl+Alt+K"_s));
+        QCOMPARE(m_pane->shortcutView()->keySequence(), QKeySequence(u"Ctrl+Alt+K"_s));
+
+        // Right after start-up the panel is closed: the first press opens it.
+        m_binder->press();
+        QCOMPARE(panel().calls, QStringList{u"show"_s});
+        m_binder->press();
+        QCOMPARE(panel().calls, (QStringList{u"show"_s, u"hide"_s}));
+        m_binder->press();
+        QCOMPARE(panel().calls, (QStringList{u"show"_s, u"hide"_s, u"show"_s}));
+    }
+
+    void recordingBindsAndStoresTheCombination()
+    {
+        create();
+        QTest::keyClick(m_pane->shortcutView(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Ctrl+Shift+L"_s);
+        QCOMPARE(m_binder->shortcut(), QKeySequence(u"Ctrl+Shift+L"_s));
+        QVERIFY(m_pane->shortcutStatusLabel()->text().isEmpty());
+
+        // A second combination replaces the first: one combination, not a
+        // sequence.
+        QTest::keyClick(m_pane->shortcutView(), Qt::Key_F5, Qt::MetaModifier);
+        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Meta+F5"_s);
+        QCOMPARE(m_pane->shortcutView()->keySequence(), QKeySequence(u"Meta+F5"_s));
+
+        m_pane->shortcutView()->clear();
+        QVERIFY(!settings()->contains(keys::GlobalShortcut));
+        QVERIFY(m_binder->shortcut().isEmpty());
+    }
+
+    void refusedCombinationKeepsThePreviousOne_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("held by another program") << int(Qt::Key_T) << int(Qt::ControlModifier | Qt::AltModifier)
+                                                 << u"This shortcut is used by another program."_s;
+        QTest::newRow("letter alone") << int(Qt::Key_K) << 0 << u"Use Ctrl, Alt or Super with this key."_s;
+        QTest::newRow("shift and letter")
+            << int(Qt::Key_K) << int(Qt::ShiftModifier) << u"Use Ctrl, Alt or Super with this key."_s;
+    }
+
+    void refusedCombinationKeepsThePreviousOne()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, message);
+        store({{u"GlobalShortcut"_s, u"Ctrl+Shift+L"_s}});
+        create();
+        m_binder->taken << QKeySequence(u"Ctrl+Alt+T"_s);
+
+        QTest::keyClick(m_pane->shortcutView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(m_pane->shortcutStatusLabel()->text(), message);
+        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Ctrl+Shift+L"_s);
+        QCOMPARE(m_binder->shortcut(), QKeySequence(u"Ctrl+Shift+L"_s));
+        QCOMPARE(m_pane->shortcutView()->keySequence(), QKeySequence(u"Ctrl+Shift+L"_s));
+    }
+
+    void functionKeysNeedNoModifier()
+    {
+        QVERIFY(ShortcutRecorder::isFitForGlobalUse(QKeyCombination(Qt::Key_F9)));
+        QVERIFY(ShortcutRecorder::isFitForGlobalUse(QKeyCombination(Qt::Key_MediaPlay)));
+        QVERIFY(ShortcutRecorder::isFitForGlobalUse(QKeyCombination(Qt::AltModifier, Qt::Key_Space)));
+        QVERIFY(!ShortcutRecorder::isFitForGlobalUse(QKeyCombination(Qt::Key_Space)));
+        QVERIFY(!ShortcutRecorder::isFitForGlobalUse(QKeyCombination(Qt::ShiftModifier, Qt::Key_Escape)));
+    }
+
+    void unusableStoredShortcutIsKeptAndExplained_data()
+    {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a combination")
+            << QJsonValue(u"Ctrl+Hyper+Banana"_s) << u"The stored shortcut could not be read. Record a new one."_s;
+        QTest::newRow("not a string") << QJsonValue(42)
+                                      << u"The stored shortcut could not be read. Record a new one."_s;
+    }
+
+    void unusableStoredShortcutIsKeptAndExplained()
+    {
+        QFETCH(QJsonValue, stored);
+        QFETCH(QString, message);
+        settings()->setValue(keys::GlobalShortcut, stored);
+        create();
+        QCOMPARE(m_pane->shortcutStatusLabel()->text(), message);
+        QVERIFY(m_binder->shortcut().isEmpty());
+        QCOMPARE(settings()->value(keys::GlobalShortcut), stored);
+    }
+
+    void desktopWithoutGlobalShortcutsSaysSo()
+    {
+        store({{u"GlobalShortcut"_s, u"Ctrl+Alt+K"_s}});
+        create(std::make_unique<NullShortcutBinder>());
+        QCOMPARE(m_pane->shortcutStatusLabel()->text(), u"Global shortcuts are not available on this desktop."_s);
+        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Ctrl+Alt+K"_s);
+    }
+
+    void worksWithoutAPanel()
+    {
+        // Before start-up has placed a panel, or in a build without one.
+        m_fixture->app->setPanelController(nullptr);
+        store({{u"GlobalShortcut"_s, u"Ctrl+Alt+K"_s}});
+        create();
+        m_binder->press();
+        m_pane->mouseSensSlider()->setValue(100);
+        QTest::mouseClick(m_pane->enableMouseButton(), Qt::LeftButton);
+        QTest::mouseClick(m_pane->resetButton(), Qt::LeftButton);
+        QCOMPARE(settings()->doubleValue(keys::MouseShowSensitivity), 0.25);
+        QVERIFY(panel().calls.isEmpty());
+        QVERIFY(tracker().calls.isEmpty());
+    }
+
+    void helpOpensTheDocumentation()
+    {
+        create();
+        UrlRecorder browser;
+        QDesktopServices::setUrlHandler(u"https"_s, &browser, "open");
+        QTest::mouseClick(m_pane->helpButton(), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl(kDocumentationUrl)});
+    }
+
+    void aboutShowsTheVersionAndChecksForUpdates()
+    {
+        AboutViewController about;
+        about.show();
+        QCOMPARE(about.versionLabel()->text(), u"Version "_s + QStringLiteral(LUMADECK_VERSION));
+
+        QStringList titles;
+        const auto previous =
+            Alerts::setPresenter([&](const QString &title, const QString &, AlertStyle) { titles << title; });
+        QTest::mouseClick(about.updateButton(), Qt::LeftButton);
+        Alerts::setPresenter(previous);
+        QCOMPARE(titles, QStringList{u"Check for updates"_s});
+    }
+
+    void everyControlHasAnAccessibleName()
+    {
+        create();
+        AboutViewController about;
+        for (QWidget *pane : {static_cast<QWidget *>(m_pane.get()), static_cast<QWidget *>(&about)}) {
+            const QList<QWidget *> controls = pane->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            QVERIFY(!controls.isEmpty());
+            for (QWidget *control : controls)
+                QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
+        }
+    }
+};
+
+QTEST_MAIN(TestGeneralPane)
+#include "tst_preferences_general.moc"
