@@ -16,15 +16,13 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace lumadeck;
 using namespace Qt::StringLiterals;
-
-extern char **environ;
 
 namespace {
 
@@ -49,16 +47,19 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return -1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // dup2 clears close-on-exec, so Xvfb sees the pipe as descriptor 3.
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        const char *argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-        const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // The server goes with the test, also when the test aborts.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // dup2 clears close-on-exec, so Xvfb sees the pipe as descriptor 3.
+            ::dup2(fds[1], 3);
+            const char *argv[] = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
+                                  "1024x768x24", "-nolisten",  "tcp", nullptr};
+            ::execvp(argv[0], const_cast<char **>(argv));
+            ::_exit(127);
+        }
         ::close(fds[1]);
-        if (spawned != 0) {
-            m_pid = -1;
+        if (m_pid < 0) {
             ::close(fds[0]);
             return -1;
         }
