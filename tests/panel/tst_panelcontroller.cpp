@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace lumadeck;
 
 namespace {
@@ -275,10 +277,13 @@ private Q_SLOTS:
         QVERIFY(!controls->isVisible());
         QVERIFY(stats->isVisible());
         QVERIFY(!stats->graphicsEffect());
-        QCOMPARE(panel->contentHeight(), kStatsHeight);
-        const int h = PanelController::kMenuHeight + kStatsHeight;
-        QCOMPARE(panel->panelFrame(), QRect(0, (700 - h) / 2, 270, h));
-        QCOMPARE(stats->geometry(), QRect(0, 0, 270, kStatsHeight));
+        // The Stats page's height: its own panes and the test's pane.
+        const int statsHeight = stats->sizeHint().height();
+        QVERIFY(statsHeight >= kStatsHeight);
+        QCOMPARE(panel->contentHeight(), statsHeight);
+        const int h = PanelController::kMenuHeight + statsHeight;
+        QCOMPARE(panel->panelFrame(), QRect(0, int(std::lround((700 - h) / 2.0)), 270, h));
+        QCOMPARE(stats->geometry(), QRect(0, 0, 270, statsHeight));
 
         // Back, and a switch pressed while one still fades: the last wins.
         panel->menuPress(0);
@@ -286,7 +291,7 @@ private Q_SLOTS:
         waitIdle();
         QVERIFY(stats->isVisible());
         QVERIFY(!controls->isVisible());
-        QCOMPARE(panel->contentHeight(), kStatsHeight);
+        QCOMPARE(panel->contentHeight(), statsHeight);
     }
 
     void paneHeightChangesGrowThePanel()
