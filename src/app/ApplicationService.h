@@ -25,6 +25,8 @@ namespace lumadeck {
 //     StripVisible  (b, read) the screen-edge activation strip is mapped
 //     StripGeometry (ai, read) the strip's frame: x, y, width, height
 //     PointerTracking (b, read) the pointer is being polled
+//     PointerMoves  (i, read) movements counted towards the next test of
+//                             the keep-open rectangle (0 to 5)
 class ApplicationService final : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ class ApplicationService final : public QObject
     Q_PROPERTY(bool StripVisible READ stripVisible)
     Q_PROPERTY(QList<int> StripGeometry READ stripGeometry)
     Q_PROPERTY(bool PointerTracking READ pointerTracking)
+    Q_PROPERTY(int PointerMoves READ pointerMoves)
     Q_DISABLE_COPY_MOVE(ApplicationService)
 
 public:
@@ -59,6 +62,7 @@ public:
         bool stripVisible = false;
         QRect strip;
         bool pointerTracking = false;
+        int pointerMoves = 0;
     };
 
     explicit ApplicationService(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
@@ -86,6 +90,7 @@ public:
     bool stripVisible() const { return panelStatus().stripVisible; }
     QList<int> stripGeometry() const { return rectList(panelStatus().strip); }
     bool pointerTracking() const { return panelStatus().pointerTracking; }
+    int pointerMoves() const { return panelStatus().pointerMoves; }
 
 public Q_SLOTS:
     void Activate();

@@ -88,6 +88,7 @@ int main(int argc, char *argv[])
         status.stripVisible = tracker->window()->isVisible();
         status.strip = tracker->window()->geometry();
         status.pointerTracking = tracker->mouseHook()->isEnabled();
+        status.pointerMoves = tracker->updateCount();
         return status;
     });
 

@@ -75,6 +75,9 @@ class Panel:
     def tracking(self):
         return bool(self._get("PointerTracking"))
 
+    def moves(self):
+        return int(self._get("PointerMoves"))
+
     def describe(self):
         return (f"shown={self.shown()} geometry={self.geometry()} animating={self.animating()} "
                 f"strip={self.strip()} strip_visible={self.strip_visible()} tracking={self.tracking()}\n"
@@ -133,10 +136,12 @@ class PanelTestCase(unittest.TestCase):
         """Moves through six points outside the keep-open rectangle: the
         first five leave the panel open, the sixth closes it."""
         self.assertEqual(len(points), 6)
+        self.assertEqual(panel.moves(), 0, panel.describe())
         for i, (x, y) in enumerate(points[:5]):
             self.move(x, y)
-            # Longer than a poll of the pointer, so each move is one movement.
-            time.sleep(0.1)
+            # Each move counted before the next, however busy the machine.
+            wait_until(lambda: panel.moves() == i + 1, 10,
+                       message=lambda: f"movement {i + 1} to be counted; {panel.describe()}")
             self.assertTrue(panel.shown(), f"closed after {i + 1} movements; {panel.describe()}")
         self.move(*points[5])
         panel.wait_closed(timeout=5)
