@@ -89,8 +89,6 @@ PanelController::PanelController(SettingsStore *settings, std::unique_ptr<Pointe
     pages->setStackingMode(QStackedLayout::StackAll);
     pages->setContentsMargins(0, 0, 0, 0);
 
-    m_window->setGeometry(0, 0, 0, kMenuHeight);
-
     m_trackingController->setHoldOpenQuery([] {
         const AppDelegate *app = AppDelegate::shared();
         if (!app)
