@@ -133,8 +133,11 @@ private Q_SLOTS:
         ProcCpuReader reader;
         QVERIFY(!reader.usageCPU());
         std::optional<CpuUsage> usage;
+        // A short tick may hold only idle time from the other cores; keep
+        // spinning until one shows the work done here.
+        const auto busy = [&usage] { return usage && usage->user + usage->system + usage->nice > 0.0; };
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!usage && std::chrono::steady_clock::now() < until) {
+        while (!busy() && std::chrono::steady_clock::now() < until) {
             volatile double sink = 0;
             for (int i = 0; i < 2000000; ++i)
                 sink = sink + std::sqrt(double(i));
