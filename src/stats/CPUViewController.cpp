@@ -7,6 +7,8 @@
 
 #include <QLabel>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace lumadeck {
@@ -68,7 +70,9 @@ void CPUViewController::showProcesses(const QList<ProcessFigure> &processes)
     for (int i = 0; i < panewidgets::ProcessRows::kCount; ++i) {
         if (i < processes.size()) {
             nameLabel(i)->setText(processes.at(i).name);
-            usageLabel(i)->setText(statstext::decimalPercent(processes.at(i).cpuPercent));
+            // Shares are measured, not printed by a tool, so they carry
+            // every digit of the division; one decimal is what reads well.
+            usageLabel(i)->setText(statstext::decimalPercent(std::round(processes.at(i).cpuPercent * 10.0) / 10.0));
         } else {
             nameLabel(i)->clear();
             usageLabel(i)->clear();

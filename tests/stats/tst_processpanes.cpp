@@ -112,12 +112,12 @@ private Q_SLOTS:
 
         // Digits in a name are part of the name, never of the share.
         processes.snapshot.byCpu = {process(u"Safari"_s, 12.3), process(u"Web Content Helper"_s, 7.0),
-                                    process(u"app2"_s, 4.5), process(u"kworker/0:1"_s, 0.1 + 0.2),
+                                    process(u"app2"_s, 4.5), process(u"kworker/0:1"_s, 0.1 + 0.2 + 1e-9),
                                     process(u"fifth"_s, 0.1)};
         processes.snapshot.byMemory = {process(u"big"_s, 0, 900 * MiB)};
         feed.scan();
         QCOMPARE(texts(names(pane)), (QStringList{u"Safari"_s, u"Web Content Helper"_s, u"app2"_s, u"kworker/0:1"_s}));
-        QCOMPARE(texts(usages(pane)), (QStringList{u"12.3%"_s, u"7.0%"_s, u"4.5%"_s, u"0.30000000000000004%"_s}));
+        QCOMPARE(texts(usages(pane)), (QStringList{u"12.3%"_s, u"7.0%"_s, u"4.5%"_s, u"0.3%"_s}));
 
         // The first scan of a feed has no shares: the list stays.
         processes.snapshot.byCpu.clear();
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(pane.nameLabel(0)->text(), u"Safari"_s);
 
         // A short list blanks the rows it does not fill.
-        processes.snapshot.byCpu = {process(u"only"_s, 150.0)};
+        processes.snapshot.byCpu = {process(u"only"_s, 149.96)};
         feed.scan();
         QCOMPARE(texts(names(pane)), (QStringList{u"only"_s, QString(), QString(), QString()}));
         QCOMPARE(texts(usages(pane)), (QStringList{u"150.0%"_s, QString(), QString(), QString()}));
