@@ -4,8 +4,13 @@
 All panes sample from start-up whether the panel is shown or not, so this is
 what the program costs a user all day. The program runs on a private desktop
 (Xvfb, private buses, the test tray watcher; see tests/e2e/harness.py) with
-a fresh home. The address lookup points at a local HTTP server started here,
-so its requests are part of the figure without reaching an outside service.
+a fresh home. The address lookup never reaches an outside service:
+
+  --lookup http   (default) a local HTTP server started here answers it;
+  --lookup https  a local TLS server with a self-signed certificate: the
+                  program refuses the certificate, but loads its TLS backend
+                  as it does for the default https service;
+  --lookup off    the lookup turned off in the settings.
 
 After a warm-up it measures over the given window:
 
@@ -16,15 +21,19 @@ After a warm-up it measures over the given window:
 
 Run with Debian's python3 after building lumadeck:
 
-  /usr/bin/python3 bench/stats_idle.py [--runs 3] [--duration 60] [--warmup 10] [--lumadeck PATH]
+  /usr/bin/python3 bench/stats_idle.py [--runs 3] [--duration 60] [--warmup 10]
+      [--lookup http|https|off] [--lumadeck PATH]
 """
 
 import argparse
 import http.server
 import json
 import os
+import ssl
 import statistics
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -32,7 +41,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
 
-from harness import Desktop, HarnessError, wait_until  # noqa: E402
+from harness import Desktop, HarnessError  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -68,13 +77,32 @@ def status_kib(pid, key):
     raise HarnessError(f"no {key} for pid {pid}")
 
 
-def run_once(desktop, app, lookup_url, warmup, duration):
+def lookup_server(kind, folder):
+    """Starts the stand-in service; returns (server, settings for it)."""
+    if kind == "off":
+        return None, {"ipLookupEnabled": False}
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), LookupHandler)
+    scheme = "http"
+    if kind == "https":
+        key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+                       check=True, capture_output=True)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        scheme = "https"
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, {"ipLookupHost": f"{scheme}://127.0.0.1:{server.server_address[1]}"}
+
+
+def run_once(desktop, app, lookup_settings, warmup, duration):
     home = desktop.new_home()
     config = os.path.join(home["XDG_CONFIG_HOME"], "lumadeck")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "defaults.json"), "w") as f:
         # Not a first start: no welcome window.
-        json.dump({"launched": True, "ipLookupHost": lookup_url}, f)
+        json.dump({"launched": True, **lookup_settings}, f)
     process = desktop.spawn([app], desktop.app_env(home), name="lumadeck")
     desktop.watcher.wait_for_item(process.pid, timeout=60)
     time.sleep(warmup)
@@ -97,24 +125,23 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--duration", type=float, default=60.0)
     parser.add_argument("--warmup", type=float, default=10.0)
+    parser.add_argument("--lookup", choices=("http", "https", "off"), default="http")
     parser.add_argument("--lumadeck", default=os.path.join(SOURCE_DIR, "build", "lumadeck"))
     args = parser.parse_args()
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), LookupHandler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    lookup_url = f"http://127.0.0.1:{server.server_address[1]}"
-
     results = []
-    with Desktop() as desktop:
+    with tempfile.TemporaryDirectory() as folder, Desktop() as desktop:
+        server, lookup_settings = lookup_server(args.lookup, folder)
         for i in range(args.runs):
-            result = run_once(desktop, args.lumadeck, lookup_url, args.warmup, args.duration)
+            result = run_once(desktop, args.lumadeck, lookup_settings, args.warmup, args.duration)
             print(f"run {i + 1}: {result['cpu']:.4f} CPU-s/min, VmRSS {result['rss']:.1f} MiB, "
                   f"VmHWM {result['hwm']:.1f} MiB", flush=True)
             results.append(result)
-    server.shutdown()
+        if server is not None:
+            server.shutdown()
 
     print(f"\n{args.runs} runs of {args.duration:g} s after {args.warmup:g} s warm-up; "
-          f"address lookups served: {LookupHandler.requests}")
+          f"lookup {args.lookup}, answered: {LookupHandler.requests}")
     for key, unit, label in (("cpu", "CPU-s/min", "processor time"), ("rss", "MiB", "VmRSS"),
                              ("hwm", "MiB", "VmHWM")):
         values = [r[key] for r in results]

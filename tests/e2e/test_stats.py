@@ -4,8 +4,9 @@ desktop, its figures read the way a screen reader reads them (AT-SPI).
 
 Every figure label carries an accessible description saying which figure it
 is ("Download rate", "Top CPU process 1", ...); its text is its accessible
-name. The panel stays closed: the panes sample from start-up whether shown
-or not.
+name. A page joins the accessibility tree once it has been on screen, so each
+test opens the panel, switches to the Stats page and closes the panel again;
+the panes sample whether shown or not.
 
 The network test needs root (network namespaces); it is skipped otherwise.
 
@@ -18,12 +19,12 @@ import http.server
 import json
 import os
 import re
-import socket
 import subprocess
 import sys
 import threading
-import time
 import unittest
+
+import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -32,6 +33,10 @@ from harness import Desktop, wait_until  # noqa: E402
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+BUS_NAME = "org.pelmora.Lumadeck"
+OBJECT_PATH = "/org/pelmora/Lumadeck"
+INTERFACE = "org.pelmora.Lumadeck"
+MENU_HEIGHT = 44  # the page switch above the page
 
 # Bounds on waiting for a condition, not performance limits.
 START_TIMEOUT = 30
@@ -136,16 +141,39 @@ class StatsTestCase(unittest.TestCase):
                    message="the accessibility bus launcher")
         self.a11y = Accessibility(self.desktop, env)
 
-    def write_settings(self, settings):
-        config = os.path.join(self.home["XDG_CONFIG_HOME"], "lumadeck")
-        os.makedirs(config, exist_ok=True)
-        with open(os.path.join(config, "defaults.json"), "w") as f:
-            json.dump({"launched": True, **settings}, f)
-
     def app_env(self):
         env = self.desktop.app_env(self.home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.pop("NO_AT_BRIDGE", None)
         return env
+
+    def write_settings(self, settings):
+        config = os.path.join(self.home["XDG_CONFIG_HOME"], "lumadeck")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "defaults.json"), "w") as f:
+            # Not a first start; the panel on the left edge, opening at once.
+            json.dump({"launched": True, "location": "left", "mouseActivation": True,
+                       "activationPoint": "Screen side", "mouseShowSensitivity": 1.0, **settings}, f)
+
+    def panel(self, name):
+        return self.desktop.get_property(BUS_NAME, OBJECT_PATH, INTERFACE, name)
+
+    def show_stats_page(self, process):
+        """Opens the panel from the left edge, switches to the Stats page and
+        closes the panel again."""
+        self.desktop.watcher.wait_for_item(process.pid, START_TIMEOUT)
+        wait_until(lambda: self.desktop.name_owner_pid(BUS_NAME) == process.pid, START_TIMEOUT,
+                   message=lambda: f"lumadeck on the bus\n{process.describe()}")
+        self.desktop.x11(["xdotool", "mousemove", "0", "540"])
+        wait_until(lambda: self.panel("PanelShown") and not self.panel("Animating"), START_TIMEOUT,
+                   message=lambda: f"the panel to open\n{process.describe()}")
+        x, y, width, _height = (int(v) for v in self.panel("PanelGeometry"))
+        self.desktop.x11(["xdotool", "mousemove", str(x + width * 3 // 4), str(y + MENU_HEIGHT // 2)])
+        self.desktop.x11(["xdotool", "click", "1"])
+        wait_until(lambda: int(self.panel("PanelPage")) == 1, START_TIMEOUT,
+                   message=lambda: f"the Stats page\n{process.describe()}")
+        self.desktop.x11(["xdotool", "mousemove", "1500", "540"])
+        wait_until(lambda: not self.panel("PanelShown"), START_TIMEOUT,
+                   message=lambda: f"the panel to close\n{process.describe()}")
 
     def wait_figure(self, process, description, predicate, what):
         """Waits until the figure labelled description satisfies predicate;
@@ -179,6 +207,7 @@ class ProcessListTest(StatsTestCase):
         self.write_settings({"ipLookupHost": lookup.url})
         busy = self.start_busy_process()
         process = self.desktop.spawn([APP], self.app_env(), name="lumadeck")
+        self.show_stats_page(process)
 
         # The machine running the tests may have other busy processes, so
         # the hog is looked for among the four, with a share that shows it
@@ -285,6 +314,7 @@ class NetworkRateTest(StatsTestCase):
         sink = self.desktop.spawn(["ip", "netns", "exec", namespaces.app_ns, "/usr/bin/python3", "-c", SINK,
                                    namespaces.app_address, str(self.PORT)], self.desktop.base_env(), name="sink")
         wait_until(lambda: "ready" in sink.stdout(), START_TIMEOUT, message=lambda: sink.describe())
+        self.show_stats_page(process)
 
         # Nothing flows yet: the rate of an idle namespace is zero.
         self.wait_figure(process, "Download rate", lambda t: (r := rate_bytes(t)) is not None and r < 4096, "an idle download rate")
@@ -303,6 +333,48 @@ class NetworkRateTest(StatsTestCase):
         self.assertIsNotNone(upload)
         # Only acknowledgements go back.
         self.assertLess(upload, 0.2 * self.RATE, f"download {text}")
+
+
+class BatteryTest(StatsTestCase):
+    """The battery pane against UPower (python3-dbusmock's template) on the
+    desktop's private system bus."""
+
+    def start_upower(self):
+        upower = self.desktop.spawn(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "upower"],
+                                    self.desktop.base_env(), name="upower")
+        system = dbus.bus.BusConnection(self.desktop.system_address)
+        self.addCleanup(system.close)
+        wait_until(lambda: system.name_has_owner("org.freedesktop.UPower"), START_TIMEOUT,
+                   message=lambda: upower.describe())
+        return system.get_object("org.freedesktop.UPower", "/org/freedesktop/UPower")
+
+    def test_battery_pane_shows_the_battery(self):
+        if os.path.isdir("/sys/class/power_supply") and os.listdir("/sys/class/power_supply"):
+            self.skipTest("this machine has power supplies of its own")
+        upower = self.start_upower()
+        mock = dbus.Interface(upower, "org.freedesktop.DBus.Mock")
+        path = mock.AddDischargingBattery("mock_BAT", "Mock battery", 42.7, 90 * 60)
+        mock.SetDeviceProperties(path, {"EnergyFullDesign": dbus.Double(125.0, variant_level=1)})
+        self.write_settings({"ipLookupEnabled": False})
+        process = self.desktop.spawn([APP], self.app_env(), name="lumadeck")
+        self.show_stats_page(process)
+
+        self.wait_figure(process, "Battery charge", lambda t: t == "42%", "the battery charge")
+        figures = self.a11y.figures(process.pid)
+        self.assertEqual(figures.get("Time remaining"), "1 hour, 30 minutes")
+        self.assertEqual(figures.get("Power mode"), "Discharging")
+        self.assertEqual(figures.get("Battery capacity"), "80%")  # 100 of 125 Wh
+
+    def test_no_battery_no_battery_pane(self):
+        if os.path.isdir("/sys/class/power_supply") and os.listdir("/sys/class/power_supply"):
+            self.skipTest("this machine has power supplies of its own")
+        self.write_settings({"ipLookupEnabled": False})
+        process = self.desktop.spawn([APP], self.app_env(), name="lumadeck")
+        self.show_stats_page(process)
+        self.wait_figure(process, "Memory pressure", lambda t: t.endswith("%"), "the memory pane")
+        figures = self.a11y.figures(process.pid)
+        self.assertIn("Power draw", figures)
+        self.assertNotIn("Battery charge", figures)
 
 
 if __name__ == "__main__":
