@@ -14,7 +14,6 @@ LUMADECK_APP names the binary (ctest sets it); by default the one in build/
 next to the source tree.
 """
 
-import contextlib
 import http.server
 import json
 import os
@@ -22,6 +21,7 @@ import re
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 import dbus
@@ -52,48 +52,22 @@ def rate_bytes(text):
 
 
 class Accessibility:
-    """The AT-SPI tree of the desktop's applications, read through pyatspi.
+    """Reads a program's figures over AT-SPI through atspi_figures.py, run
+    with the private desktop's environment."""
 
-    pyatspi finds the accessibility bus through the session bus named in the
-    environment when it is first imported, so the import waits until the
-    private desktop exists."""
+    SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_figures.py")
 
-    def __init__(self, desktop, env):
-        for key in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "XDG_RUNTIME_DIR"):
-            os.environ[key] = env[key]
-        os.environ.pop("NO_AT_BRIDGE", None)
-        import pyatspi  # noqa: PLC0415 (see above)
-
-        self.pyatspi = pyatspi
-        self.desktop = desktop
-
-    def application(self, pid):
-        root = self.pyatspi.Registry.getDesktop(0)
-        for i in range(root.childCount):
-            app = root.getChildAtIndex(i)
-            with contextlib.suppress(Exception):
-                if app is not None and app.get_process_id() == pid:
-                    return app
-        return None
+    def __init__(self, env):
+        self.env = dict(env)
+        self.env.pop("NO_AT_BRIDGE", None)
 
     def figures(self, pid):
         """{description: name} of every labelled figure of the program."""
-        app = self.application(pid)
-        found = {}
-        if app is None:
-            return found
-
-        def walk(node, depth):
-            if node is None or depth > 40:
-                return
-            with contextlib.suppress(Exception):
-                if node.description:
-                    found[node.description] = node.name
-                for i in range(node.childCount):
-                    walk(node.getChildAtIndex(i), depth + 1)
-
-        walk(app, 0)
-        return found
+        result = subprocess.run(["/usr/bin/python3", self.SCRIPT, str(pid)], env=self.env, capture_output=True,
+                                text=True, timeout=60)
+        if result.returncode != 0:
+            raise AssertionError(f"atspi_figures.py failed: {result.stderr}")
+        return json.loads(result.stdout)
 
 
 class LookupServer:
@@ -139,7 +113,7 @@ class StatsTestCase(unittest.TestCase):
         self.desktop.spawn([BUS_LAUNCHER, "--launch-immediately"], env, name="at-spi-bus-launcher")
         wait_until(lambda: self.desktop.name_owner_pid("org.a11y.Bus"), START_TIMEOUT,
                    message="the accessibility bus launcher")
-        self.a11y = Accessibility(self.desktop, env)
+        self.a11y = Accessibility(env)
 
     def app_env(self):
         env = self.desktop.app_env(self.home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -169,10 +143,18 @@ class StatsTestCase(unittest.TestCase):
         x, y, width, _height = (int(v) for v in self.panel("PanelGeometry"))
         self.desktop.x11(["xdotool", "mousemove", str(x + width * 3 // 4), str(y + MENU_HEIGHT // 2)])
         self.desktop.x11(["xdotool", "click", "1"])
-        wait_until(lambda: int(self.panel("PanelPage")) == 1, START_TIMEOUT,
+        # Pointer movements during the switch's animation are not tested.
+        wait_until(lambda: int(self.panel("PanelPage")) == 1 and not self.panel("Animating"), START_TIMEOUT,
                    message=lambda: f"the Stats page\n{process.describe()}")
-        self.desktop.x11(["xdotool", "mousemove", "1500", "540"])
-        wait_until(lambda: not self.panel("PanelShown"), START_TIMEOUT,
+        # The panel tests every sixth pointer movement against its keep-open
+        # area; each move here outlasts one poll of the pointer.
+        def moved_away():
+            for step in range(6):
+                self.desktop.x11(["xdotool", "mousemove", str(1500 + 20 * step), str(500 + 20 * step)])
+                time.sleep(0.1)
+            return not self.panel("PanelShown")
+
+        wait_until(moved_away, START_TIMEOUT, interval=0.1,
                    message=lambda: f"the panel to close\n{process.describe()}")
 
     def wait_figure(self, process, description, predicate, what):
@@ -246,6 +228,9 @@ class NetworkNamespace:
     def __init__(self, tag):
         self.app_ns = f"lmdk-app-{tag}"
         self.peer_ns = f"lmdk-peer-{tag}"
+        # Interface names are at most 15 characters.
+        self.app_link = f"lmdka{tag % 100000}"
+        self.peer_link = f"lmdkb{tag % 100000}"
         self.app_address = "10.231.0.1"
         self.peer_address = "10.231.0.2"
 
@@ -255,10 +240,10 @@ class NetworkNamespace:
     def create(self):
         self.ip("netns", "add", self.app_ns)
         self.ip("netns", "add", self.peer_ns)
-        self.ip("link", "add", "lmdk-a", "netns", self.app_ns, "type", "veth",
-                "peer", "name", "lmdk-b", "netns", self.peer_ns)
-        for ns, dev, address in ((self.app_ns, "lmdk-a", self.app_address),
-                                 (self.peer_ns, "lmdk-b", self.peer_address)):
+        self.ip("link", "add", self.app_link, "netns", self.app_ns, "type", "veth",
+                "peer", "name", self.peer_link, "netns", self.peer_ns)
+        for ns, dev, address in ((self.app_ns, self.app_link, self.app_address),
+                                 (self.peer_ns, self.peer_link, self.peer_address)):
             self.ip("-n", ns, "addr", "add", f"{address}/24", "dev", dev)
             self.ip("-n", ns, "link", "set", dev, "up")
             self.ip("-n", ns, "link", "set", "lo", "up")
@@ -346,15 +331,18 @@ class BatteryTest(StatsTestCase):
         self.addCleanup(system.close)
         wait_until(lambda: system.name_has_owner("org.freedesktop.UPower"), START_TIMEOUT,
                    message=lambda: upower.describe())
-        return system.get_object("org.freedesktop.UPower", "/org/freedesktop/UPower")
+        return system, system.get_object("org.freedesktop.UPower", "/org/freedesktop/UPower")
 
     def test_battery_pane_shows_the_battery(self):
         if os.path.isdir("/sys/class/power_supply") and os.listdir("/sys/class/power_supply"):
             self.skipTest("this machine has power supplies of its own")
-        upower = self.start_upower()
+        system, upower = self.start_upower()
         mock = dbus.Interface(upower, "org.freedesktop.DBus.Mock")
         path = mock.AddDischargingBattery("mock_BAT", "Mock battery", 42.7, 90 * 60)
-        mock.SetDeviceProperties(path, {"EnergyFullDesign": dbus.Double(125.0, variant_level=1)})
+        mock.UpdateProperties("org.freedesktop.UPower", {"OnBattery": dbus.Boolean(True)})
+        # The template's battery has no design capacity of its own.
+        dbus.Interface(system.get_object("org.freedesktop.UPower", path), "org.freedesktop.DBus.Mock").AddProperty(
+            "org.freedesktop.UPower.Device", "EnergyFullDesign", dbus.Double(125.0))
         self.write_settings({"ipLookupEnabled": False})
         process = self.desktop.spawn([APP], self.app_env(), name="lumadeck")
         self.show_stats_page(process)
