@@ -43,6 +43,15 @@ StatsViewController::StatsViewController(StatsSources sources, QObject *parent)
 
 StatsViewController::~StatsViewController()
 {
+    // The panes hold raw pointers to the sources in m_sources, which die
+    // before QObject's destructor would delete the panes.
+    delete m_batteryController;
+    delete m_cpuController;
+    delete m_powerController;
+    delete m_ramController;
+    delete m_diskController;
+    delete m_networkController;
+    delete m_processFeed;
     // The panel may have reparented the view; delete it only if nobody did.
     if (m_view && !m_view->parent())
         delete m_view;
