@@ -61,6 +61,8 @@ class Lumadeck:
         self.settings_path = os.path.join(config, "lumadeck", "defaults.json")
         self.autostart_path = os.path.join(config, "autostart", "lumadeck.desktop")
         if settings is not None:
+            # Tests never reach the public address lookup service.
+            settings = {"ipLookupEnabled": False, **settings}
             os.makedirs(os.path.dirname(self.settings_path), exist_ok=True)
             with open(self.settings_path, "w") as f:
                 json.dump(settings, f)

@@ -76,6 +76,8 @@ private:
         m_dir = std::make_unique<QTemporaryDir>();
         m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("defaults.json")));
         SettingsStore::setInstance(m_settings.get());
+        // The real Stats page is built; keep it off the public address lookup.
+        m_settings->setValue(keys::IpLookupEnabled, false);
         m_settings->setValue(keys::Location, QStringLiteral("left"));
         m_settings->setValue(keys::MouseActivation, true);
         m_settings->setValue(keys::Screen, double(ScreenIdentity::displayID(screenNamed(QStringLiteral("Upper")))));
