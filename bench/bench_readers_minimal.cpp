@@ -148,12 +148,6 @@ void MinimalReaders::processes(double elapsedTicks)
         const std::size_t length = std::strlen(entry->d_name);
         const long pid = std::strtol(entry->d_name, nullptr, 10);
         std::memcpy(path, entry->d_name, length);
-        std::memcpy(path + length, "/statm", 7);
-        if (readAt(dirFd, path) <= 0)
-            continue;
-        char *p = m_buffer;
-        std::strtoull(p, &p, 10);
-        const std::uint64_t resident = std::strtoull(p, &p, 10);
         std::memcpy(path + length, "/stat", 6);
         if (readAt(dirFd, path) <= 0)
             continue;
@@ -164,7 +158,10 @@ void MinimalReaders::processes(double elapsedTicks)
         char *q = const_cast<char *>(skipFields(close + 1, 11));
         const std::uint64_t ticks = std::strtoull(q, &q, 10) + std::strtoull(q, &q, 10);
         q = const_cast<char *>(skipFields(q, 6));
-        const std::uint64_t start = std::strtoull(q, nullptr, 10);
+        const std::uint64_t start = std::strtoull(q, &q, 10);
+        q = const_cast<char *>(skipFields(q, 1));
+        const long long rss = std::strtoll(q, nullptr, 10);
+        const std::uint64_t resident = rss > 0 ? std::uint64_t(rss) : 0;
 
         Previous &previous = m_previous[pid];
         if (previous.generation != 0 && previous.start == start && elapsedTicks > 0) {

@@ -113,7 +113,7 @@ std::optional<ProcProcessScanner::StatFields> ProcProcessScanner::parseStat(std:
     StatFields fields;
     fields.name = statText.substr(open + 1, close - open - 1);
     // The fields after the name are numbered from 3 (state); utime and stime
-    // are 14 and 15, starttime is 22.
+    // are 14 and 15, starttime is 22, vsize 23 and rss 24.
     std::size_t pos = close + 1;
     for (int field = 3; field < 14; ++field) {
         if (!proctext::skipField(statText, pos))
@@ -127,20 +127,15 @@ std::optional<ProcProcessScanner::StatFields> ProcProcessScanner::parseStat(std:
         if (!proctext::skipField(statText, pos))
             return std::nullopt;
     }
-    if (!proctext::takeUnsigned(statText, pos, fields.startTime))
+    if (!proctext::takeUnsigned(statText, pos, fields.startTime) || !proctext::skipField(statText, pos))
         return std::nullopt;
+    // rss is signed in the kernel; a transiently negative count means none.
+    qint64 rss = 0;
+    if (!proctext::takeSigned(statText, pos, rss))
+        return std::nullopt;
+    fields.residentPages = rss > 0 ? quint64(rss) : 0;
     fields.cpuTicks = utime > ~quint64(0) - stime ? ~quint64(0) : utime + stime;
     return fields;
-}
-
-std::optional<quint64> ProcProcessScanner::parseResidentPages(std::string_view statmText)
-{
-    std::size_t pos = 0;
-    quint64 size = 0;
-    quint64 resident = 0;
-    if (!proctext::takeUnsigned(statmText, pos, size) || !proctext::takeUnsigned(statmText, pos, resident))
-        return std::nullopt;
-    return resident;
 }
 
 bool ProcProcessScanner::openProc()
@@ -183,7 +178,7 @@ ProcessSnapshot ProcProcessScanner::scan()
     TopList byMemory;
     ::rewinddir(m_dir.get());
     const int dirFd = ::dirfd(m_dir.get());
-    // "<pid>/statm" with a pid of at most 19 digits.
+    // "<pid>/stat" with a pid of at most 19 digits.
     char path[32];
     while (const dirent *entry = ::readdir(m_dir.get())) {
         const char *name = entry->d_name;
@@ -197,16 +192,6 @@ ProcessSnapshot ProcProcessScanner::scan()
             continue;
         std::memcpy(path, name, length);
 
-        std::memcpy(path + length, "/statm", 7);
-        quint64 residentPages = 0;
-        {
-            if (!readFileAt(dirFd, path, m_buffer))
-                continue;
-            const std::optional<quint64> pages = parseResidentPages(m_buffer.view());
-            if (!pages)
-                continue;
-            residentPages = *pages;
-        }
         std::memcpy(path + length, "/stat", 6);
         if (!readFileAt(dirFd, path, m_buffer))
             continue;
@@ -225,6 +210,7 @@ ProcessSnapshot ProcProcessScanner::scan()
         }
         previous = {stat->cpuTicks, stat->startTime, m_generation};
 
+        const quint64 residentPages = stat->residentPages;
         const quint64 residentBytes = residentPages > ~quint64(0) / pageSize ? ~quint64(0) : residentPages * pageSize;
         if (hasShare)
             byCpu.offer(cpuPercent, pid, cpuPercent, residentBytes, stat->name);

@@ -24,8 +24,10 @@ struct ProcessScannerOptions {
 };
 
 // Both process lists from one pass over <procRoot>: for every process,
-// <pid>/stat gives the name and the processor time used so far (utime +
-// stime, in clock ticks) and <pid>/statm the resident pages. A process's
+// <pid>/stat gives the name, the processor time used so far (utime + stime,
+// in clock ticks) and the resident pages. One file a process rather than
+// also opening <pid>/statm: generating these files in the kernel is most of
+// the scan's cost. A process's
 // share is its tick delta over the clock ticks that passed on the monotonic
 // clock between two scans. Files are opened relative to the open /proc
 // directory and read into one buffer. Processes that end during the scan
@@ -49,16 +51,15 @@ public:
 
     // What the scanner takes from one stat line.
     struct StatFields {
-        std::string_view name; // points into the parsed text
-        quint64 cpuTicks = 0;  // utime + stime
-        quint64 startTime = 0; // ticks after boot; tells a reused pid apart
+        std::string_view name;     // points into the parsed text
+        quint64 cpuTicks = 0;      // utime + stime
+        quint64 startTime = 0;     // ticks after boot; tells a reused pid apart
+        quint64 residentPages = 0; // rss; a negative count reads as 0
     };
     // "pid (name) state ppid ...": the name runs from the first "(" to the
     // LAST ")", since the name itself may contain ")" and spaces. Empty when
-    // the line is malformed or too short.
+    // the line is malformed or ends before rss.
     static std::optional<StatFields> parseStat(std::string_view statText);
-    // The second field of statm, resident pages.
-    static std::optional<quint64> parseResidentPages(std::string_view statmText);
 
 private:
     struct Previous {

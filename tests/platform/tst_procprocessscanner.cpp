@@ -16,16 +16,13 @@ namespace {
 constexpr long pageSize = 4096;
 
 // One stat line as the kernel writes it, with the fields the scanner reads.
-QByteArray statLine(qint64 pid, const QByteArray &name, quint64 utime, quint64 stime, quint64 startTime)
+QByteArray statLine(qint64 pid, const QByteArray &name, quint64 utime, quint64 stime, quint64 startTime,
+                    qint64 residentPages = 10)
 {
     return QByteArray::number(pid) + " (" + name + ") S 1 " + QByteArray::number(pid) + ' ' + QByteArray::number(pid) +
            " 0 -1 4194304 10 0 0 0 " + QByteArray::number(utime) + ' ' + QByteArray::number(stime) + " 0 0 20 0 1 0 " +
-           QByteArray::number(startTime) + " 1000000 10 18446744073709551615 1 1 0 0\n";
-}
-
-QByteArray statmLine(quint64 residentPages)
-{
-    return "9000 " + QByteArray::number(residentPages) + " 100 1 0 500 0\n";
+           QByteArray::number(startTime) + " 1000000 " + QByteArray::number(residentPages) +
+           " 18446744073709551615 1 1 0 0\n";
 }
 
 // A fake /proc whose processes the test changes between scans, and a clock
@@ -35,11 +32,10 @@ struct FakeProc {
     std::chrono::nanoseconds now{1h};
     ProcProcessScanner scanner{ProcessScannerOptions{root.path(), [this] { return now; }, 100, pageSize}};
 
-    void set(qint64 pid, const QByteArray &name, quint64 cpuTicks, quint64 startTime = 1, quint64 pages = 10)
+    void set(qint64 pid, const QByteArray &name, quint64 cpuTicks, quint64 startTime = 1, qint64 pages = 10)
     {
         const QString dir = QString::number(pid);
-        QVERIFY(fixtures::write(root.path(), dir + u"/stat"_s, statLine(pid, name, cpuTicks, 0, startTime)));
-        QVERIFY(fixtures::write(root.path(), dir + u"/statm"_s, statmLine(pages)));
+        QVERIFY(fixtures::write(root.path(), dir + u"/stat"_s, statLine(pid, name, cpuTicks, 0, startTime, pages)));
     }
     void remove(qint64 pid) { QVERIFY(QDir(root.filePath(QString::number(pid))).removeRecursively()); }
 };
@@ -75,30 +71,40 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<quint64>("cpuTicks");
         QTest::addColumn<quint64>("startTime");
+        QTest::addColumn<quint64>("residentPages");
 
         QTest::newRow("captured init") << fixtures::contents(u"proc-captured/1/stat"_s) << true
-                                       << QByteArray("process_api") << quint64(252 + 1148) << quint64(25);
+                                       << QByteArray("process_api") << quint64(252 + 1148) << quint64(25)
+                                       << quint64(4165);
         QTest::newRow("captured, parentheses and spaces in the name")
             << fixtures::contents(u"proc-captured/9935/stat"_s) << true << QByteArray("a) b (c") << quint64(0)
-            << quint64(367156);
+            << quint64(367156) << quint64(411);
         QTest::newRow("name ending in a parenthesis")
-            << statLine(7, "x)", 3, 4, 99) << true << QByteArray("x)") << quint64(7) << quint64(99);
-        QTest::newRow("line break in the name")
-            << statLine(7, "two\nlines", 3, 4, 99) << true << QByteArray("two\nlines") << quint64(7) << quint64(99);
-        QTest::newRow("no trailing newline")
-            << statLine(7, "n", 1, 2, 5).trimmed() << true << QByteArray("n") << quint64(3) << quint64(5);
-        QTest::newRow("empty name") << statLine(7, "", 1, 1, 5) << true << QByteArray() << quint64(2) << quint64(5);
+            << statLine(7, "x)", 3, 4, 99) << true << QByteArray("x)") << quint64(7) << quint64(99) << quint64(10);
+        QTest::newRow("line break in the name") << statLine(7, "two\nlines", 3, 4, 99) << true
+                                                << QByteArray("two\nlines") << quint64(7) << quint64(99) << quint64(10);
+        QTest::newRow("negative rss reads as none")
+            << statLine(7, "n", 1, 2, 5, -3) << true << QByteArray("n") << quint64(3) << quint64(5) << quint64(0);
+        QTest::newRow("rss ends the line, no trailing newline")
+            << QByteArray("5 (x) S 1 5 5 0 -1 0 0 0 0 0 10 20 0 0 20 0 1 0 7 1 42") << true << QByteArray("x")
+            << quint64(30) << quint64(7) << quint64(42);
+        QTest::newRow("empty name") << statLine(7, "", 1, 1, 5) << true << QByteArray() << quint64(2) << quint64(5)
+                                    << quint64(10);
         QTest::newRow("short line") << QByteArray("400 (short) S 1 400 400\n") << false << QByteArray() << quint64(0)
-                                    << quint64(0);
+                                    << quint64(0) << quint64(0);
         QTest::newRow("ends before starttime") << QByteArray("5 (x) S 1 5 5 0 -1 0 0 0 0 0 10 20 0 0 20 0 1 0\n")
-                                               << false << QByteArray() << quint64(0) << quint64(0);
+                                               << false << QByteArray() << quint64(0) << quint64(0) << quint64(0);
+        QTest::newRow("ends before rss") << QByteArray("5 (x) S 1 5 5 0 -1 0 0 0 0 0 10 20 0 0 20 0 1 0 7 1000\n")
+                                         << false << QByteArray() << quint64(0) << quint64(0) << quint64(0);
+        QTest::newRow("letters for rss") << QByteArray("5 (x) S 1 5 5 0 -1 0 0 0 0 0 10 20 0 0 20 0 1 0 7 1000 x\n")
+                                         << false << QByteArray() << quint64(0) << quint64(0) << quint64(0);
         QTest::newRow("no closing parenthesis") << QByteArray("5 (x S 1 5 5 0 -1 0 0 0 0 0 10 20 0 0 20 0 1 0 7 1 1\n")
-                                                << false << QByteArray() << quint64(0) << quint64(0);
+                                                << false << QByteArray() << quint64(0) << quint64(0) << quint64(0);
         QTest::newRow("closing before opening")
-            << QByteArray("5 x) (y\n") << false << QByteArray() << quint64(0) << quint64(0);
+            << QByteArray("5 x) (y\n") << false << QByteArray() << quint64(0) << quint64(0) << quint64(0);
         QTest::newRow("letters for utime") << QByteArray("5 (x) S 1 5 5 0 -1 0 0 0 0 0 ab 20 0 0 20 0 1 0 7 1 1\n")
-                                           << false << QByteArray() << quint64(0) << quint64(0);
-        QTest::newRow("empty") << QByteArray() << false << QByteArray() << quint64(0) << quint64(0);
+                                           << false << QByteArray() << quint64(0) << quint64(0) << quint64(0);
+        QTest::newRow("empty") << QByteArray() << false << QByteArray() << quint64(0) << quint64(0) << quint64(0);
     }
 
     void parseStat()
@@ -112,40 +118,37 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(quint64, cpuTicks);
         QFETCH(quint64, startTime);
+        QFETCH(quint64, residentPages);
         QCOMPARE(QByteArray(fields->name.data(), qsizetype(fields->name.size())), name);
         QCOMPARE(fields->cpuTicks, cpuTicks);
         QCOMPARE(fields->startTime, startTime);
+        QCOMPARE(fields->residentPages, residentPages);
     }
 
-    void parseResidentPages()
-    {
-        const QByteArray captured = fixtures::contents(u"proc-captured/1/statm"_s);
-        QCOMPARE(ProcProcessScanner::parseResidentPages({captured.constData(), std::size_t(captured.size())}),
-                 quint64(4192));
-        QCOMPARE(ProcProcessScanner::parseResidentPages("12 34"), quint64(34)); // no trailing newline
-        QVERIFY(!ProcProcessScanner::parseResidentPages("12\n"));
-        QVERIFY(!ProcProcessScanner::parseResidentPages(""));
-    }
-
-    // The hand-made tree: processes whose files vanished (200 has no stat,
-    // 300 no statm), a malformed stat (400) and a folder that is not a pid
-    // (12abc) are skipped without a message.
+    // The hand-made tree: a process whose stat vanished (200), a stat cut
+    // short before rss (300), a malformed stat (400) and a folder that is not
+    // a pid (12abc) are skipped without a message; a negative rss (500)
+    // counts as no memory.
     void oddTree()
     {
         std::chrono::nanoseconds now{10s};
         ProcProcessScanner scanner({fixtures::path(u"proc-odd"_s), [&now] { return now; }, 100, pageSize});
         ProcessSnapshot first = scanner.scan();
         QVERIFY(first.byCpu.isEmpty()); // no interval yet
-        QCOMPARE(names(first.byMemory), (QStringList{u"a) b (c"_s, u"Web Content"_s, u"kworker/0:1-events"_s}));
+        QCOMPARE(names(first.byMemory),
+                 (QStringList{u"a) b (c"_s, u"Web Content"_s, u"kworker/0:1-events"_s, u"negative rss"_s}));
         QCOMPARE(first.byMemory[0].pid, 101);
         QCOMPARE(first.byMemory[0].residentBytes, quint64(1000 * pageSize));
         QCOMPARE(first.byMemory[1].residentBytes, quint64(250 * pageSize));
         QCOMPARE(first.byMemory[2].residentBytes, quint64(0));
+        QCOMPARE(first.byMemory[3].pid, 500);
+        QCOMPARE(first.byMemory[3].residentBytes, quint64(0));
 
         now += 2s;
         const ProcessSnapshot second = scanner.scan();
         // Nothing ran: all shares are 0 and ties go to the lower pid.
-        QCOMPARE(names(second.byCpu), (QStringList{u"Web Content"_s, u"a) b (c"_s, u"kworker/0:1-events"_s}));
+        QCOMPARE(names(second.byCpu),
+                 (QStringList{u"Web Content"_s, u"a) b (c"_s, u"kworker/0:1-events"_s, u"negative rss"_s}));
         for (const ProcessFigure &p : second.byCpu)
             QCOMPARE(p.cpuPercent, 0.0);
     }
@@ -227,7 +230,7 @@ private Q_SLOTS:
     }
 
     // The real /proc, scanned twice: full lists, ordered, with plausible
-    // figures; our own resident size matches statm.
+    // figures.
     void realProc()
     {
         ProcProcessScanner scanner;
