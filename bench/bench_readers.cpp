@@ -144,12 +144,12 @@ BENCHMARK(BM_MinimalTick)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // --ticks=<readers|minimal>,<extra processes>,<count>: runs that many ticks
 // and nothing else, for valgrind --tool=callgrind --toggle-collect=...
-int runTicks(const char *spec)
+int runTicks(const char *option)
 {
     char which[16] = {};
     int extra = 0;
     int count = 0;
-    if (std::sscanf(spec, "%15[a-z],%d,%d", which, &extra, &count) != 3 || extra < 0 || count <= 0) {
+    if (std::sscanf(option, "%15[a-z],%d,%d", which, &extra, &count) != 3 || extra < 0 || count <= 0) {
         std::fprintf(stderr, "--ticks=<readers|minimal>,<extra processes>,<count>\n");
         return 2;
     }
