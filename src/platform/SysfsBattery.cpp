@@ -65,22 +65,32 @@ BatteryStatus SysfsBattery::read()
     const auto number = [this](const char *attribute) { return m_directory.number(m_name, attribute); };
     BatteryStatus status;
 
+    // The draw is read once: power_now (µW) where the driver has it, else
+    // voltage_now (µV) x current_now (µA). current_now is also the rate of a
+    // charge-based gauge.
+    const std::optional<qint64> power = number("power_now");
+    std::optional<qint64> current;
+    std::optional<double> voltageTimesCurrent;
+    if (!power) {
+        const std::optional<qint64> voltage = number("voltage_now");
+        current = number("current_now");
+        if (voltage && current)
+            voltageTimesCurrent = std::abs(double(*voltage) * double(*current));
+    }
+
     // Energy in µWh where the gauge reports it, else charge in µAh; the two
     // are never mixed.
     std::optional<qint64> now = number("energy_now");
     std::optional<qint64> full = number("energy_full");
     std::optional<qint64> design = number("energy_full_design");
-    std::optional<qint64> rate = number("power_now");
+    std::optional<qint64> rate = power;
     if (!now && !full) {
         now = number("charge_now");
         full = number("charge_full");
         design = number("charge_full_design");
-        rate = number("current_now");
-    } else if (!rate) {
-        const std::optional<qint64> voltage = number("voltage_now");
-        const std::optional<qint64> current = number("current_now");
-        if (voltage && current)
-            rate = proctext::roundedInt64(std::abs(double(*voltage) * double(*current)) / 1e6);
+        rate = power ? number("current_now") : current;
+    } else if (!rate && voltageTimesCurrent) {
+        rate = proctext::roundedInt64(*voltageTimesCurrent / 1e6);
     }
     // Signs differ between drivers; only the size counts here.
     for (std::optional<qint64> *value : {&now, &full, &design, &rate}) {
@@ -135,14 +145,10 @@ BatteryStatus SysfsBattery::read()
         status.minutesToFull = fill;
     }
 
-    if (const std::optional<qint64> power = number("power_now")) {
+    if (power)
         status.energyRate = std::abs(double(*power)) / 1e6;
-    } else {
-        const std::optional<qint64> voltage = number("voltage_now");
-        const std::optional<qint64> current = number("current_now");
-        if (voltage && current)
-            status.energyRate = std::abs(double(*voltage) * double(*current)) / 1e12;
-    }
+    else if (voltageTimesCurrent)
+        status.energyRate = *voltageTimesCurrent / 1e12;
     return status;
 }
 
