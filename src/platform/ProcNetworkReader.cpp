@@ -37,13 +37,10 @@ void findBytes(std::string_view group, std::optional<std::size_t> &bytesIndex, s
     words = 0;
     std::size_t pos = 0;
     for (;;) {
-        while (pos < group.size() && (group[pos] == ' ' || group[pos] == '\t'))
-            ++pos;
-        if (pos >= group.size())
-            break;
+        proctext::skipBlanks(group, pos);
         const std::size_t start = pos;
-        while (pos < group.size() && group[pos] != ' ' && group[pos] != '\t')
-            ++pos;
+        if (!proctext::skipField(group, pos))
+            break;
         if (group.substr(start, pos - start) == "bytes" && !bytesIndex)
             bytesIndex = words;
         ++words;
