@@ -53,7 +53,6 @@ public:
     PowerViewController *powerController() const { return m_powerController; }
     CPUViewController *cpuController() const { return m_cpuController; }
     BatteryViewController *batteryController() const { return m_batteryController; }
-    ProcessFeed *processFeed() const { return m_processFeed; }
 
 private:
     void insertBatteryPane();
