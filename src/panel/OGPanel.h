@@ -30,6 +30,8 @@ public:
     void setPanelScreen(QScreen *screen);
     // Height of the top panel on panelScreen (0 when there is none).
     int menuBarHeight() const;
+    // Geometry of panelScreen, or of the primary screen once it is gone.
+    QRect screenGeometry() const;
 
     QRect frame() const { return m_frame; }
     // rect centred vertically on panelScreen; a zero height keeps the
@@ -49,7 +51,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QRect screenGeometry() const;
     void applyFrame(const QRect &rect);
 
     QPointer<QScreen> m_panelScreen;

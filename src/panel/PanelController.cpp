@@ -18,7 +18,6 @@
 #include "ui/VibrantSegmentButton.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QGuiApplication>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -157,14 +156,6 @@ panel::Side PanelController::side() const
     return panel::sideFromSetting(m_settings->stringValue(keys::Location));
 }
 
-QRect PanelController::screenGeometry() const
-{
-    if (QScreen *screen = m_window->panelScreen())
-        return screen->geometry();
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry() : QRect();
-}
-
 void PanelController::moveContent(int x)
 {
     m_contentView->move(x, m_contentView->y());
@@ -199,7 +190,7 @@ void PanelController::windowLocationUpdate()
 void PanelController::placeClosed()
 {
     m_window->setPanelScreen(ScreenIdentity::selectedScreen(m_settings));
-    const panel::SlideTarget closed = panel::closedPlacement(side(), screenGeometry(), m_window->frame());
+    const panel::SlideTarget closed = panel::closedPlacement(side(), m_window->screenGeometry(), m_window->frame());
     moveContent(closed.contentX);
     m_window->setFrame(closed.frame);
 }
@@ -216,7 +207,7 @@ void PanelController::animatePanel(bool show)
         m_trackingController->panelWillHide();
     }
 
-    const panel::SlideTarget target = panel::slideTarget(side(), show, screenGeometry(), m_window->frame());
+    const panel::SlideTarget target = panel::slideTarget(side(), show, m_window->screenGeometry(), m_window->frame());
     const int duration = panel::slideDurationMs(m_animationDuration);
     m_animating = true;
 

@@ -104,7 +104,6 @@ private:
     void placeClosed();
     void moveContent(int x);
     panel::Side side() const;
-    QRect screenGeometry() const;
     static int fittingHeight(const QWidget *view);
 
     SettingsStore *m_settings;
