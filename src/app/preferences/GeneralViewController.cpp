@@ -135,9 +135,7 @@ void GeneralViewController::buildLayout()
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    // The captions and figures of the activation settings fade with it.
-    for (QLabel *label :
-         {m_mouseSensLabel, m_sensitivityLabel, m_mouseActivationLabel, m_mouseHideSensLabel, m_mouseHideLabel})
+    for (QLabel *label : activationLabels())
         label->setGraphicsEffect(new QGraphicsOpacityEffect(label));
 
     auto *grid = new QGridLayout;
@@ -182,10 +180,14 @@ QString GeneralViewController::toolbarItemLabel() const
     return tr("General");
 }
 
+QList<QLabel *> GeneralViewController::activationLabels() const
+{
+    return {m_mouseSensLabel, m_sensitivityLabel, m_mouseActivationLabel, m_mouseHideSensLabel, m_mouseHideLabel};
+}
+
 void GeneralViewController::setLabelsDimmed(bool dimmed)
 {
-    for (QLabel *label :
-         {m_mouseSensLabel, m_sensitivityLabel, m_mouseActivationLabel, m_mouseHideSensLabel, m_mouseHideLabel}) {
+    for (QLabel *label : activationLabels()) {
         if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(label->graphicsEffect()))
             effect->setOpacity(dimmed ? kDimmedOpacity : 1.0);
     }

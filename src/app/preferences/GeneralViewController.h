@@ -5,6 +5,7 @@
 #include "platform/StartAtLoginController.h"
 
 #include <QKeySequence>
+#include <QList>
 
 #include <memory>
 
@@ -80,6 +81,8 @@ public:
 private:
     void writeMissingDefaults();
     void buildLayout();
+    // The captions and figures that fade with screen-edge activation.
+    QList<QLabel *> activationLabels() const;
     void setLabelsDimmed(bool dimmed);
     void bindStoredShortcut();
     QKeySequence storedShortcut() const;
