@@ -3,7 +3,6 @@
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 
-#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -38,10 +37,12 @@ QScreen *selectedScreen(const SettingsStore *settings)
     QScreen *primary = QGuiApplication::primaryScreen();
     if (!settings)
         return primary;
-    const std::optional<double> stored = settings->doubleValue(keys::Screen);
+    // A number that is no whole number in range (a hand-edited file) is no
+    // id; converting it would overflow.
+    const std::optional<qint64> stored = settings->integerValue(keys::Screen);
     if (!stored)
         return primary;
-    const auto wanted = quint32(qint64(*stored));
+    const auto wanted = quint32(*stored);
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (QScreen *screen : screens) {
         if (displayID(screen) == wanted)

@@ -22,7 +22,7 @@ quint32 displayID(const QScreen *screen);
 // none.
 QString name(const QScreen *screen);
 // The screen whose id is stored under "screen"; the primary screen when
-// nothing is stored, the value is not a number or no screen matches.
+// nothing is stored, the value is not a whole number or no screen matches.
 QScreen *selectedScreen(const SettingsStore *settings);
 // Height of the top panel on the screen (0 when there is none).
 int menuBarHeight(const QScreen *screen);
