@@ -1,10 +1,10 @@
 // Painting the Stats page's charts: the five graphs (CPU, memory, network
 // download and upload, power) set up as their panes set them up and holding
 // full histories, and the battery bar.
-#include "app/NotificationCenter.h"
-#include "app/SettingsStore.h"
 #include "charts/OGBar.h"
 #include "charts/YBGraphView.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsStore.h"
 #include "themes/ThemeManager.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 //
 // Prints one line per slide and a summary, as JSON objects, one a line.
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "panel/PanelController.h"
 #include "themes/ThemeManager.h"
 
@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     ThemeManager::shared();
 
     PanelController panel(&settings);
-    panel.awakeFromNib();
+    panel.setUp();
     NotificationCenter::defaultCenter()->post(notifications::ThemeUpdate);
     NotificationCenter::defaultCenter()->post(notifications::GlobalUpdate);
 

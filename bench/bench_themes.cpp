@@ -1,9 +1,9 @@
 // Loading stored themes: the theme store's start-up with many custom themes,
 // loading theme dictionaries alone, and reading the settings file that holds
 // them.
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
 

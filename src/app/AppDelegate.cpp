@@ -1,15 +1,16 @@
 #include "app/AppDelegate.h"
 
-#include "app/Alerts.h"
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
 #include "app/WelcomeController.h"
 #include "app/preferences/AboutViewController.h"
 #include "app/preferences/DisplayViewController.h"
 #include "app/preferences/GeneralViewController.h"
 #include "app/preferences/PreferencesWindowController.h"
+#include "core/Alerts.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "panel/PanelControlling.h"
+#include "panel/TrackingController.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -50,21 +51,40 @@ AppDelegate *AppDelegate::shared()
     return g_shared;
 }
 
+void AppDelegate::setPanelController(PanelControlling *panel)
+{
+    m_panelController = panel;
+    for (PreferencePane *pane : std::as_const(m_panes))
+        pane->setPanel(panel);
+}
+
+void AppDelegate::connectTracker(TrackingController *tracker)
+{
+    tracker->setHoldOpenQuery([this] {
+        const QWidget *preferences = m_settingsController;
+        return m_isMenuOpen || (preferences && preferences->isVisible());
+    });
+    tracker->setFirstTriggerHandler([this] {
+        if (m_welcomeController)
+            m_welcomeController->panelTrigger();
+    });
+}
+
 void AppDelegate::applicationDidFinishLaunching()
 {
     prepareWindow();
     m_startupSteps << QStringLiteral("window");
 
-    setupHockey();
+    leaveCrashReportsToSystem();
     m_startupSteps << QStringLiteral("crashReporting");
 
-    moveToApplicationsFolder();
+    keepInstallLocation();
     m_startupSteps << QStringLiteral("moveToApplications");
 
     setupStatusItem();
     m_startupSteps << QStringLiteral("statusItem");
 
-    scheduleNewsletterPrompt();
+    skipNewsletterPrompt();
     m_startupSteps << QStringLiteral("newsletter");
 
     setupSettings();
@@ -89,14 +109,14 @@ void AppDelegate::prepareWindow()
     m_window->setAutoFillBackground(false);
 }
 
-void AppDelegate::setupHockey()
+void AppDelegate::leaveCrashReportsToSystem()
 {
     // Crash reports are collected by the system on Linux (systemd-coredump,
     // apport or abrt, whichever the distribution runs), so there is nothing
     // to configure here.
 }
 
-void AppDelegate::moveToApplicationsFolder()
+void AppDelegate::keepInstallLocation()
 {
     // Lumadeck is installed by the package manager into the system's own
     // prefix; there is no Applications folder to move it into.
@@ -134,7 +154,7 @@ void AppDelegate::setupStatusItem()
         qCInfo(lcApp) << "No system tray found yet; the icon appears when one starts";
 }
 
-void AppDelegate::scheduleNewsletterPrompt()
+void AppDelegate::skipNewsletterPrompt()
 {
     // Lumadeck has no mailing list to subscribe to; the step keeps its place
     // in the start-up order and does nothing.
@@ -145,6 +165,10 @@ void AppDelegate::setupSettings()
     auto *general = new GeneralViewController(m_settings);
     m_displayViewController = new DisplayViewController(m_settings);
     auto *about = new AboutViewController;
+    connect(about, &AboutViewController::checkForUpdatesRequested, this, &AppDelegate::checkUpdates);
+    m_panes = {general, m_displayViewController, about};
+    for (PreferencePane *pane : std::as_const(m_panes))
+        pane->setPanel(m_panelController);
     m_settingsController =
         new PreferencesWindowController({general, m_displayViewController, about}, tr("Preferences"));
 }

@@ -16,8 +16,10 @@ namespace lumadeck {
 
 class DisplayViewController;
 class PanelControlling;
+class PreferencePane;
 class PreferencesWindowController;
 class SettingsStore;
+class TrackingController;
 class WelcomeController;
 
 // The root of the object graph: owns the tray item and its menu and the
@@ -38,9 +40,15 @@ public:
     static AppDelegate *shared();
 
     // Objects the application creates before start-up; none is owned here.
-    void setPanelController(PanelControlling *panel) { m_panelController = panel; }
+    // The panel also reaches the preference panes once they exist.
+    void setPanelController(PanelControlling *panel);
     void setWelcomeController(WelcomeController *welcome) { m_welcomeController = welcome; }
     void setWindow(QWidget *window) { m_window = window; }
+
+    // The pointer rule leaves the panel open while the tray menu or the
+    // preferences window is; the first opening by the pointer moves the
+    // welcome window on.
+    void connectTracker(TrackingController *tracker);
 
     PanelControlling *panelController() const { return m_panelController; }
     WelcomeController *welcomeController() const { return m_welcomeController; }
@@ -56,10 +64,10 @@ public:
     // Names of the start-up steps in the order they ran.
     QStringList startupSteps() const { return m_startupSteps; }
 
-    void setupHockey();
-    void moveToApplicationsFolder();
+    void leaveCrashReportsToSystem();
+    void keepInstallLocation();
     void setupStatusItem();
-    void scheduleNewsletterPrompt();
+    void skipNewsletterPrompt();
     void setupSettings();
 
     void showAbout();
@@ -88,6 +96,7 @@ private:
     QMenu *m_menu = nullptr;
     PreferencesWindowController *m_settingsController = nullptr;
     DisplayViewController *m_displayViewController = nullptr;
+    QList<PreferencePane *> m_panes;
     bool m_isMenuOpen = false;
     QTimer m_menuCloseTimer;
     QStringList m_startupSteps;

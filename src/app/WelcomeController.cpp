@@ -1,7 +1,7 @@
 #include "app/WelcomeController.h"
 
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 
 #include <QEasingCurve>
 #include <QIcon>

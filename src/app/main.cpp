@@ -1,8 +1,8 @@
-#include "app/Alerts.h"
 #include "app/AppDelegate.h"
 #include "app/ApplicationService.h"
-#include "app/SettingsStore.h"
 #include "app/WelcomeController.h"
+#include "core/Alerts.h"
+#include "core/SettingsStore.h"
 #include "panel/ActivationStrip.h"
 #include "panel/PanelController.h"
 #include "panel/TrackingController.h"
@@ -68,12 +68,13 @@ int main(int argc, char *argv[])
     window.setWindowFlag(Qt::FramelessWindowHint);
     WelcomeController welcome(settings);
     PanelController panel(settings);
-    panel.awakeFromNib();
+    panel.setUp();
 
     AppDelegate delegate(settings);
     delegate.setWindow(&window);
     delegate.setWelcomeController(&welcome);
     delegate.setPanelController(&panel);
+    delegate.connectTracker(panel.tracker());
 
     service.setActivateHandler([&delegate] { delegate.activate(); });
     service.setMenuOpenGetter([&delegate] { return delegate.isMenuOpen(); });
@@ -85,8 +86,8 @@ int main(int argc, char *argv[])
         status.animating = panel.isAnimating();
         status.page = panel.currentIndex();
         status.frame = panel.panelFrame();
-        status.stripVisible = tracker->window()->isVisible();
-        status.strip = tracker->window()->geometry();
+        status.stripVisible = tracker->activationStrip()->isVisible();
+        status.strip = tracker->activationStrip()->geometry();
         status.pointerTracking = tracker->mouseHook()->isEnabled();
         status.pointerMoves = tracker->updateCount();
         return status;

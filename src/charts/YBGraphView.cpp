@@ -1,9 +1,9 @@
 #include "charts/YBGraphView.h"
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
 #include "charts/GraphText.h"
 #include "charts/YBGraphViewGeometry.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
 
@@ -47,8 +47,7 @@ YBGraphView::YBGraphView(QWidget *parent)
     setAccessibleName(tr("Graph"));
     updateAccessibleDescription();
 
-    NotificationCenter::defaultCenter()->addObserver(notifications::ThemeUpdate, this,
-                                                     [this] { applyTheme(*ThemeManager::shared()->theme()); });
+    observeThemeUpdate(this, [this] { applyTheme(*ThemeManager::shared()->theme()); });
     applyTheme(*ThemeManager::shared()->theme());
 }
 

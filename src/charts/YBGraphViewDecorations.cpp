@@ -3,7 +3,7 @@
 #include "charts/YBGraphViewGeometry.h"
 
 #include "charts/GraphText.h"
-#include "ui/Color.h"
+#include "core/Color.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

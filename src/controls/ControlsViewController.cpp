@@ -22,7 +22,7 @@ ControlsViewController::~ControlsViewController()
         delete m_view;
 }
 
-void ControlsViewController::awakeFromNib()
+void ControlsViewController::setUp()
 {
     // The panes are added here by the page itself.
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class QVBoxLayout;
 class QWidget;
@@ -9,7 +10,7 @@ class QWidget;
 namespace lumadeck {
 
 // One page of the panel. The view is a plain stack of panes; the page adds
-// its panes to that stack in awakeFromNib.
+// its panes to that stack in setUp.
 class ControlsViewController final : public QObject
 {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
     QWidget *view() const { return m_view; }
     // Builds the page's panes into the stack. Runs once, after the panel
     // has taken the page.
-    void awakeFromNib();
+    void setUp();
 
 private:
     QPointer<QWidget> m_view;

@@ -1,12 +1,9 @@
 #include "panel/PanelController.h"
 
-#include "app/AppDelegate.h"
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
-#include "app/WelcomeController.h"
-#include "app/preferences/PreferencesWindowController.h"
 #include "controls/ControlsViewController.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "panel/OGPanel.h"
 #include "panel/PanelMaterial.h"
 #include "panel/TrackingController.h"
@@ -87,30 +84,17 @@ PanelController::PanelController(SettingsStore *settings, std::unique_ptr<Pointe
     auto *pages = new QStackedLayout(m_contentView);
     pages->setStackingMode(QStackedLayout::StackAll);
     pages->setContentsMargins(0, 0, 0, 0);
-
-    m_trackingController->setHoldOpenQuery([] {
-        const AppDelegate *app = AppDelegate::shared();
-        if (!app)
-            return false;
-        const QWidget *preferences = app->settingsController();
-        return app->isMenuOpen() || (preferences && preferences->isVisible());
-    });
-    m_trackingController->setFirstTriggerHandler([] {
-        const AppDelegate *app = AppDelegate::shared();
-        if (app && app->welcomeController())
-            app->welcomeController()->panelTrigger();
-    });
 }
 
 PanelController::~PanelController() = default;
 
-void PanelController::awakeFromNib()
+void PanelController::setUp()
 {
     auto *center = NotificationCenter::defaultCenter();
     center->addObserver(notifications::GlobalUpdate, this, [this] { globalUpdate(); });
     center->addObserver(notifications::ThemeUpdate, this, [this] { themeUpdate(); });
 
-    m_statsViewController->awakeFromNib();
+    m_statsViewController->setUp();
     connect(m_window.get(), &OGPanel::frameChanged, m_trackingController, &TrackingController::windowDidResize);
 
     auto *pages = static_cast<QStackedLayout *>(m_contentView->layout());

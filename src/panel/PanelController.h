@@ -56,7 +56,7 @@ public:
 
     // Set-up once the windows exist: observers, the first page, the
     // tracker's link back to the panel, the stored slide duration.
-    void awakeFromNib();
+    void setUp();
 
     // PanelControlling and TrackedPanel
     void animatePanel(bool show) override;

@@ -1,8 +1,8 @@
 #include "panel/TrackingController.h"
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "panel/ActivationStrip.h"
 #include "panel/TrackedPanel.h"
 
@@ -14,15 +14,15 @@ namespace lumadeck {
 TrackingController::TrackingController(SettingsStore *settings, std::unique_ptr<PointerSource> pointer, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_window(std::make_unique<ActivationStrip>())
+    , m_strip(std::make_unique<ActivationStrip>())
     , m_mouseHook(new MouseHook(std::move(pointer), this))
 {
     NotificationCenter::defaultCenter()->addObserver(notifications::GlobalUpdate, this, [this] { globalUpdate(); });
 
     m_triggerTimer.setSingleShot(true);
     connect(&m_triggerTimer, &QTimer::timeout, this, &TrackingController::trigger);
-    connect(m_window.get(), &ActivationStrip::mouseEntered, this, &TrackingController::mouseEntered);
-    connect(m_window.get(), &ActivationStrip::mouseExited, this, &TrackingController::mouseExited);
+    connect(m_strip.get(), &ActivationStrip::mouseEntered, this, &TrackingController::mouseEntered);
+    connect(m_strip.get(), &ActivationStrip::mouseExited, this, &TrackingController::mouseExited);
 
     readSensitivities();
 }
@@ -76,7 +76,7 @@ void TrackingController::enableTracking()
     updateTrackingWindow();
     updateTrackingRect();
     if (!panelVisible)
-        m_window->orderFront();
+        m_strip->orderFront();
 }
 
 void TrackingController::disableTracking()
@@ -86,7 +86,7 @@ void TrackingController::disableTracking()
         m_mouseHook->stop();
     // With the strip gone a pending show has nothing left to confirm it.
     m_triggerTimer.stop();
-    m_window->orderOut();
+    m_strip->orderOut();
 }
 
 void TrackingController::windowDidResize()
@@ -104,9 +104,9 @@ void TrackingController::updateTrackingWindow()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    if (m_window->screen() != screen)
-        m_window->setScreen(screen);
-    m_window->setGeometry(panel::stripFrame(side(), m_panel->panelFrame(), screen->geometry()));
+    if (m_strip->screen() != screen)
+        m_strip->setScreen(screen);
+    m_strip->setGeometry(panel::stripFrame(side(), m_panel->panelFrame(), screen->geometry()));
 }
 
 void TrackingController::updateTrackingRect()
@@ -170,7 +170,7 @@ void TrackingController::onMouseMove(const QPointF &point)
 
 void TrackingController::panelWillShow()
 {
-    m_window->orderOut();
+    m_strip->orderOut();
 }
 
 void TrackingController::panelWillHide()
@@ -184,7 +184,7 @@ void TrackingController::panelDidHide()
     if (!m_trackingEnabled)
         return;
     updateTrackingWindow();
-    m_window->orderFront();
+    m_strip->orderFront();
 }
 
 } // namespace lumadeck

@@ -75,7 +75,7 @@ public:
     void panelWillHide();
     void panelDidHide();
 
-    ActivationStrip *window() const { return m_window.get(); }
+    ActivationStrip *activationStrip() const { return m_strip.get(); }
     MouseHook *mouseHook() const { return m_mouseHook; }
     QRectF mouseTrackingRect() const { return m_mouseTrackingRect; }
     int updateCount() const { return m_updateCount; }
@@ -90,7 +90,7 @@ private:
     panel::Side side() const;
 
     SettingsStore *m_settings;
-    std::unique_ptr<ActivationStrip> m_window;
+    std::unique_ptr<ActivationStrip> m_strip;
     int m_updateCount = 0;
     QTimer m_triggerTimer;
     QRectF m_mouseTrackingRect;

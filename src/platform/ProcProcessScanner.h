@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MonotonicClock.h"
+#include "core/MonotonicClock.h"
 #include "platform/ProcessSource.h"
 #include "platform/ReadBuffer.h"
 #include "platform/UniqueFd.h"

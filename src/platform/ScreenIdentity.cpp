@@ -1,7 +1,7 @@
 #include "platform/ScreenIdentity.h"
 
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>

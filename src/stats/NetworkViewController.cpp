@@ -1,8 +1,8 @@
 #include "stats/NetworkViewController.h"
 
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
 #include "charts/YBGraphView.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "stats/GraphSeries.h"
 #include "stats/StatsText.h"
 

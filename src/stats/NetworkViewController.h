@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/YBGraphViewDataSource.h"
-#include "platform/MonotonicClock.h"
+#include "core/MonotonicClock.h"
 #include "platform/NetworkCounterSource.h"
 #include "stats/NetworkRateMeter.h"
 #include "stats/PaneWidgets.h"

@@ -1,6 +1,6 @@
 #include "stats/PublicIPLookup.h"
 
-#include "app/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

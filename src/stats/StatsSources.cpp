@@ -1,6 +1,6 @@
 #include "stats/StatsSources.h"
 
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "platform/ProcCpuReader.h"
 #include "platform/ProcMemoryReader.h"
 #include "platform/ProcNetworkReader.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/MonotonicClock.h"
 #include "platform/Battery.h"
 #include "platform/CpuUsageSource.h"
 #include "platform/MemorySource.h"
-#include "platform/MonotonicClock.h"
 #include "platform/NetworkCounterSource.h"
 #include "platform/PowerSource.h"
 #include "platform/ProcessSource.h"

@@ -57,7 +57,7 @@ StatsViewController::~StatsViewController()
         delete m_view;
 }
 
-void StatsViewController::awakeFromNib()
+void StatsViewController::setUp()
 {
     if (m_assembled)
         return;

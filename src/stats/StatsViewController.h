@@ -42,7 +42,7 @@ public:
 
     QWidget *view() const { return m_view; }
     // Stacks the panes and starts the others' sampling. Runs once.
-    void awakeFromNib();
+    void setUp();
 
     // The pane views in stack order.
     QList<QWidget *> paneViews() const;

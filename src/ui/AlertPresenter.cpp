@@ -1,6 +1,6 @@
 #include "ui/AlertPresenter.h"
 
-#include "app/Alerts.h"
+#include "core/Alerts.h"
 
 #include <QMessageBox>
 

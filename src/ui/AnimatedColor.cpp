@@ -1,6 +1,6 @@
 #include "ui/AnimatedColor.h"
 
-#include "ui/AnimationTime.h"
+#include "core/AnimationTime.h"
 
 #include <algorithm>
 

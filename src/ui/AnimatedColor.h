@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Color.h"
+#include "core/Color.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "ui/GlowImageView.h"
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
 #include "themes/ThemeManager.h"
 
 #include <QPainter>
@@ -13,7 +13,7 @@ GlowImageView::GlowImageView(QWidget *parent)
     , m_color(ThemeManager::shared()->theme()->controlColor())
 {
     connect(&m_color, &AnimatedColor::changed, this, qOverload<>(&QWidget::update));
-    NotificationCenter::defaultCenter()->addObserver(notifications::ThemeUpdate, this, [this] { animateGlow(false); });
+    observeThemeUpdate(this, [this] { animateGlow(false); });
 }
 
 void GlowImageView::setImage(const QImage &image)

@@ -1,9 +1,9 @@
 #include "ui/LayerTextField.h"
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
+#include "core/AnimationTime.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
 #include "themes/ThemeManager.h"
-#include "ui/AnimationTime.h"
 
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -17,7 +17,7 @@ LayerTextField::LayerTextField(QWidget *parent)
     , m_material(ThemeManager::shared()->theme()->material())
 {
     setStringValue(u"asdas"_s);
-    NotificationCenter::defaultCenter()->addObserver(notifications::ThemeUpdate, this, [this] {
+    observeThemeUpdate(this, [this] {
         m_material = ThemeManager::shared()->theme()->material();
         update();
     });

@@ -1,7 +1,7 @@
 #include "ui/SecondaryTextField.h"
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
 #include "themes/ThemeManager.h"
 #include "ui/LabelColor.h"
 
@@ -15,7 +15,7 @@ SecondaryTextField::SecondaryTextField(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
     themeUpdate();
-    NotificationCenter::defaultCenter()->addObserver(notifications::ThemeUpdate, this, [this] { themeUpdate(); });
+    observeThemeUpdate(this, [this] { themeUpdate(); });
 }
 
 void SecondaryTextField::themeUpdate()

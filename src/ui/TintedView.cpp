@@ -1,7 +1,7 @@
 #include "ui/TintedView.h"
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
 #include "themes/ThemeManager.h"
 
 #include <QPaintEvent>
@@ -14,7 +14,7 @@ TintedView::TintedView(QWidget *parent)
     , m_tint(ThemeManager::shared()->theme()->tintColor())
 {
     connect(&m_tint, &AnimatedColor::changed, this, qOverload<>(&QWidget::update));
-    NotificationCenter::defaultCenter()->addObserver(notifications::ThemeUpdate, this, [this] { themeUpdate(); });
+    observeThemeUpdate(this, [this] { themeUpdate(); });
 }
 
 void TintedView::themeUpdate()

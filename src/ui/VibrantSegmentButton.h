@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Color.h"
 #include "ui/AnimatedColor.h"
-#include "ui/Color.h"
 
 #include <QRectF>
 #include <QString>

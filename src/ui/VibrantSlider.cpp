@@ -1,9 +1,9 @@
 #include "ui/VibrantSlider.h"
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
+#include "core/AnimationTime.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
 #include "themes/ThemeManager.h"
-#include "ui/AnimationTime.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +20,7 @@ VibrantSlider::VibrantSlider(QWidget *parent)
     m_animation.setEasingCurve(QEasingCurve::InOutQuad);
     setFocusPolicy(Qt::StrongFocus);
     themeUpdate();
-    NotificationCenter::defaultCenter()->addObserver(notifications::ThemeUpdate, this, [this] { themeUpdate(); });
+    observeThemeUpdate(this, [this] { themeUpdate(); });
 }
 
 void VibrantSlider::themeUpdate()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "panel/PanelControlling.h"
 #include "platform/GlobalShortcutBinder.h"
 

@@ -1,9 +1,9 @@
 #include "PreferencesTestSupport.h"
 
-#include "app/SettingsKeys.h"
 #include "app/preferences/DisplayViewController.h"
 #include "app/preferences/HelpButton.h"
 #include "app/preferences/ScaledSlider.h"
+#include "core/SettingsKeys.h"
 #include "platform/ScreenIdentity.h"
 
 #include <QApplication>
@@ -73,7 +73,11 @@ class TestDisplayPane final : public QObject
     SettingsStore *settings() const { return m_fixture->settings.get(); }
     FakePanel &panel() const { return m_fixture->panel; }
 
-    void create() { m_pane = std::make_unique<DisplayViewController>(settings()); }
+    void create()
+    {
+        m_pane = std::make_unique<DisplayViewController>(settings());
+        m_pane->setPanel(m_fixture->app->panelController());
+    }
 
     QStringList popupItems(const QComboBox *popup) const
     {

@@ -1,12 +1,12 @@
 #include "PreferencesTestSupport.h"
 
-#include "app/Alerts.h"
-#include "app/SettingsKeys.h"
 #include "app/preferences/AboutViewController.h"
 #include "app/preferences/GeneralViewController.h"
 #include "app/preferences/HelpButton.h"
 #include "app/preferences/ScaledSlider.h"
 #include "app/preferences/ShortcutRecorder.h"
+#include "core/Alerts.h"
+#include "core/SettingsKeys.h"
 #include "platform/NullShortcutBinder.h"
 #include "platform/StartAtLoginController.h"
 
@@ -75,6 +75,7 @@ class TestGeneralPane final : public QObject
             binder = std::move(fake);
         }
         m_pane = std::make_unique<GeneralViewController>(settings(), autostart(), std::move(binder));
+        m_pane->setPanel(m_fixture->app->panelController());
     }
 
     QList<QLabel *> activationLabels() const
@@ -392,6 +393,8 @@ private Q_SLOTS:
     void aboutShowsTheVersionAndChecksForUpdates()
     {
         AboutViewController about;
+        QObject::connect(&about, &AboutViewController::checkForUpdatesRequested, m_fixture->app.get(),
+                         &AppDelegate::checkUpdates);
         about.show();
         QCOMPARE(about.versionLabel()->text(), u"Version "_s + QStringLiteral(LUMADECK_VERSION));
 

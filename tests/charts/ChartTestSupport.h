@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsStore.h"
 #include "charts/YBGraphView.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsStore.h"
 #include "themes/ThemeManager.h"
 
 #include <QImage>

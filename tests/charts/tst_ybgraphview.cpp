@@ -1,8 +1,8 @@
 #include "ChartTestSupport.h"
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
 #include "charts/YBGraphView.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
 

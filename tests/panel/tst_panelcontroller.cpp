@@ -1,11 +1,11 @@
 #include "PanelTestSupport.h"
 
 #include "app/AppDelegate.h"
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
 #include "app/WelcomeController.h"
 #include "controls/ControlsViewController.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "panel/ActivationStrip.h"
 #include "panel/MouseHook.h"
 #include "panel/OGPanel.h"
@@ -91,7 +91,7 @@ private:
         m_controlsPane = fixedPane(kControlsHeight);
         m_panel->controlsViewController()->view()->layout()->addWidget(m_controlsPane);
         m_panel->statsViewController()->view()->layout()->addWidget(fixedPane(kStatsHeight));
-        m_panel->awakeFromNib();
+        m_panel->setUp();
         NotificationCenter::defaultCenter()->post(notifications::ThemeUpdate);
         NotificationCenter::defaultCenter()->post(notifications::GlobalUpdate);
         return m_panel.get();
@@ -147,8 +147,8 @@ private Q_SLOTS:
         QVERIFY(!panel->window()->isVisible());
         QVERIFY(!panel->isShown());
         QVERIFY(!panel->hiding());
-        QCOMPARE(panel->tracker()->window()->geometry(), strip);
-        QVERIFY(panel->tracker()->window()->isVisible());
+        QCOMPARE(panel->tracker()->activationStrip()->geometry(), strip);
+        QVERIFY(panel->tracker()->activationStrip()->isVisible());
     }
 
     void slidesInAndOut_data()
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(panel->isAnimating());
         QVERIFY(panel->isShown());
         QVERIFY(panel->window()->isVisible());
-        QVERIFY(!panel->tracker()->window()->isVisible());
+        QVERIFY(!panel->tracker()->activationStrip()->isVisible());
         waitIdle();
         QCOMPARE(panel->panelFrame(), QRect(openX, y, 270, h));
         QCOMPARE(panel->contentView()->x(), 0);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(!panel->window()->isVisible());
         QCOMPARE(panel->panelFrame(), QRect(closedX, y, 0, h));
         QCOMPARE(panel->contentView()->x(), closedContentX);
-        QVERIFY(panel->tracker()->window()->isVisible());
+        QVERIFY(panel->tracker()->activationStrip()->isVisible());
     }
 
     void requestsDuringAnAnimationAreDropped()
@@ -347,8 +347,8 @@ private Q_SLOTS:
         QVERIFY(!panel->window()->isVisible());
         QCOMPARE(panel->panelFrame().x(), 1000);
         QCOMPARE(panel->panelFrame().width(), 0);
-        QVERIFY(panel->tracker()->window()->isVisible());
-        QCOMPARE(panel->tracker()->window()->geometry().x(), 999);
+        QVERIFY(panel->tracker()->activationStrip()->isVisible());
+        QCOMPARE(panel->tracker()->activationStrip()->geometry().x(), 999);
 
         // Also in the middle of a slide.
         panel->animatePanel(true);
@@ -424,7 +424,7 @@ private Q_SLOTS:
 
         *m_pointer = QPoint(0, 350);
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(tracker->window(), &enter);
+        QCoreApplication::sendEvent(tracker->activationStrip(), &enter);
         QTRY_VERIFY(panel->isShown());
         QVERIFY(tracker->mouseHook()->isEnabled());
         waitIdle();
@@ -450,6 +450,7 @@ private Q_SLOTS:
         app.setWelcomeController(&welcome);
         app.setPanelController(panel);
         TrackingController *tracker = panel->tracker();
+        app.connectTracker(tracker);
         tracker->mouseHook()->setDelegate(tracker);
         QVERIFY(welcome.showsFirstStep());
 

@@ -1,8 +1,8 @@
 #include "PanelTestSupport.h"
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "panel/ActivationStrip.h"
 #include "panel/MouseHook.h"
 #include "panel/TrackingController.h"
@@ -93,7 +93,7 @@ private Q_SLOTS:
         TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity, showSensitivity}});
         QCOMPARE(tracker->showSensitivity(), showSensitivity);
 
-        Q_EMIT tracker->window()->mouseEntered();
+        Q_EMIT tracker->activationStrip()->mouseEntered();
         QVERIFY(tracker->isTriggerPending());
         QCOMPARE(tracker->triggerDelayMs(), delayMs);
         QVERIFY(m_panel.requests.isEmpty());
@@ -103,10 +103,10 @@ private Q_SLOTS:
     {
         TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity, 0.75}});
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(tracker->window(), &enter);
+        QCoreApplication::sendEvent(tracker->activationStrip(), &enter);
         QVERIFY(tracker->isTriggerPending());
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(tracker->window(), &leave);
+        QCoreApplication::sendEvent(tracker->activationStrip(), &leave);
         QVERIFY(!tracker->isTriggerPending());
         QTest::qWait(tracker->triggerDelayMs() + 100);
         QVERIFY(m_panel.requests.isEmpty());
@@ -261,14 +261,14 @@ private Q_SLOTS:
     {
         TrackingController *tracker =
             makeTracker({{keys::MouseActivation, true}, {keys::Location, QStringLiteral("left")}});
-        QVERIFY(!tracker->window()->isVisible());
+        QVERIFY(!tracker->activationStrip()->isVisible());
         QVERIFY(!tracker->mouseHook()->delegate() || tracker->mouseHook()->delegate() == tracker);
         tracker->mouseHook()->setDelegate(nullptr);
 
         NotificationCenter::defaultCenter()->post(notifications::GlobalUpdate);
-        QVERIFY(tracker->window()->isVisible());
+        QVERIFY(tracker->activationStrip()->isVisible());
         QVERIFY(tracker->isTrackingEnabled());
-        QCOMPARE(tracker->window()->geometry(),
+        QCOMPARE(tracker->activationStrip()->geometry(),
                  QRect(0, qRound(0.1 * screenHeight()), 1, qRound(0.8 * screenHeight())));
         // The hook reports to the tracker a moment after start-up.
         QVERIFY(!tracker->mouseHook()->delegate());
@@ -276,14 +276,14 @@ private Q_SLOTS:
 
         m_settings->setValue(keys::MouseActivation, false);
         tracker->globalUpdate();
-        QVERIFY(!tracker->window()->isVisible());
+        QVERIFY(!tracker->activationStrip()->isVisible());
         QVERIFY(!tracker->isTrackingEnabled());
 
         // Nothing stored: nothing changes.
         m_settings->remove(keys::MouseActivation);
         tracker->enableTracking();
         tracker->globalUpdate();
-        QVERIFY(tracker->window()->isVisible());
+        QVERIFY(tracker->activationStrip()->isVisible());
     }
 
     void stripSitsAtThePanelEdge_data()
@@ -304,24 +304,24 @@ private Q_SLOTS:
         TrackingController *tracker = makeTracker({{keys::Location, location}});
         m_panel.frame = panelFrame;
         tracker->windowDidResize();
-        QCOMPARE(tracker->window()->geometry().x(), stripX);
-        QCOMPARE(tracker->window()->geometry().width(), 1);
+        QCOMPARE(tracker->activationStrip()->geometry().x(), stripX);
+        QCOMPARE(tracker->activationStrip()->geometry().width(), 1);
     }
 
     void stripMakesWayForThePanel()
     {
         TrackingController *tracker = makeTracker();
         tracker->enableTracking();
-        QVERIFY(tracker->window()->isVisible());
+        QVERIFY(tracker->activationStrip()->isVisible());
         tracker->panelWillShow();
-        QVERIFY(!tracker->window()->isVisible());
+        QVERIFY(!tracker->activationStrip()->isVisible());
         tracker->panelDidHide();
-        QVERIFY(tracker->window()->isVisible());
+        QVERIFY(tracker->activationStrip()->isVisible());
 
         tracker->disableTracking();
         tracker->panelWillShow();
         tracker->panelDidHide();
-        QVERIFY(!tracker->window()->isVisible());
+        QVERIFY(!tracker->activationStrip()->isVisible());
         // Switching activation off also drops a show that was on its way.
         tracker->enableTracking();
         tracker->mouseEntered();

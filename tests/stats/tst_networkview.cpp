@@ -1,5 +1,5 @@
-#include "app/SettingsKeys.h"
 #include "charts/YBGraphView.h"
+#include "core/SettingsKeys.h"
 #include "stats/NetworkViewController.h"
 
 #include "FakeSources.h"

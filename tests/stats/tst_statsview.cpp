@@ -1,7 +1,7 @@
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
 #include "charts/OGBar.h"
 #include "charts/YBGraphView.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
 #include "stats/BatteryViewController.h"
 #include "stats/CPUViewController.h"
 #include "stats/DiskViewController.h"
@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(page.battery->opens, 1); // opened when the page is created
         if (answerBeforeAssembly)
             page.battery->answerOpen(hasBattery);
-        page.page->awakeFromNib();
+        page.page->setUp();
         if (!answerBeforeAssembly)
             page.battery->answerOpen(hasBattery);
 
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(page.page->ramController()->timer().isActive()); // from creation
         QVERIFY(!page.page->cpuController()->timer().isActive());
         QCOMPARE(page.power->reads, 0);
-        page.page->awakeFromNib();
+        page.page->setUp();
         QVERIFY(page.page->cpuController()->timer().isActive());
         QVERIFY(page.page->networkController()->timer().isActive());
         QVERIFY(page.page->networkController()->lookupTimer().isActive());
@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         Page page = makePage();
         page.battery->answerOpen(true);
-        page.page->awakeFromNib();
+        page.page->setUp();
         QStringList expected{u"CPU system share"_s, u"CPU user share"_s,    u"Memory pressure"_s,   u"Cached memory"_s,
                              u"Download rate"_s,    u"Upload rate"_s,       u"Public IP address"_s, u"Location"_s,
                              u"Power draw"_s,       u"Battery charge"_s,    u"Power mode"_s,        u"Time remaining"_s,
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void themeChangeRecoloursEveryGraphAtOnce()
     {
         Page page = makePage();
-        page.page->awakeFromNib();
+        page.page->setUp();
         const QList<YBGraphView *> graphs = page.page->view()->findChildren<YBGraphView *>();
         QCOMPARE(graphs.size(), 5); // CPU, memory, down, up, power
 

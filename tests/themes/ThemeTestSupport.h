@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Color.h"
 #include "themes/Theme.h"
-#include "ui/Color.h"
 
 #include <QJsonDocument>
 #include <QTest>

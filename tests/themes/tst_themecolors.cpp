@@ -2,8 +2,8 @@
 // the hexadecimal reader and the label colour a view draws on a material.
 #include "ThemeTestSupport.h"
 
+#include "core/Color.h"
 #include "themes/Theme.h"
-#include "ui/Color.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "ThemeTestSupport.h"
 
-#include "app/Alerts.h"
-#include "app/NotificationCenter.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
+#include "core/Alerts.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "themes/ColorArchive.h"
 #include "themes/ThemeManager.h"
 

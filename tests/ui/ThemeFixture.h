@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/NotificationCenter.h"
-#include "app/SettingsStore.h"
+#include "core/NotificationCenter.h"
+#include "core/SettingsStore.h"
 #include "themes/ThemeManager.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,5 @@
 #include "app/preferences/AboutViewController.h"
 
-#include "app/AppDelegate.h"
-
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -55,8 +53,7 @@ void AboutViewController::showEvent(QShowEvent *event)
 
 void AboutViewController::updatePress()
 {
-    if (AppDelegate *app = AppDelegate::shared())
-        app->checkUpdates();
+    Q_EMIT checkForUpdatesRequested();
 }
 
 QIcon AboutViewController::toolbarItemImage() const

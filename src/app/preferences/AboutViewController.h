@@ -26,6 +26,10 @@ public:
     QLabel *versionLabel() const { return m_versionLabel; }
     QPushButton *updateButton() const { return m_updateButton; }
 
+Q_SIGNALS:
+    // "Check for Updates" was pressed.
+    void checkForUpdatesRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -1,11 +1,10 @@
 #include "app/preferences/DisplayViewController.h"
 
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
 #include "app/preferences/HelpButton.h"
-#include "app/preferences/PanelAccess.h"
 #include "app/preferences/PreferenceTexts.h"
 #include "app/preferences/ScaledSlider.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "platform/ScreenIdentity.h"
 
 #include <QComboBox>
@@ -201,7 +200,7 @@ void DisplayViewController::screenPress(int index)
     if (PanelControlling *panel = livePanel())
         panel->animatePanel(false);
     m_settings->setValue(keys::Screen, double(ScreenIdentity::displayID(m_screens.at(index))));
-    later([] { placePanel(true); });
+    later([this] { placePanel(true); });
 }
 
 void DisplayViewController::locationPress()
@@ -272,7 +271,7 @@ void DisplayViewController::screenUpdate()
     if (panel)
         panel->animatePanel(false);
     // The panel stays closed on its new screen.
-    later([] { placePanel(false); });
+    later([this] { placePanel(false); });
 }
 
 } // namespace lumadeck

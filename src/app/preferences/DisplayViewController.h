@@ -69,7 +69,7 @@ private:
     void storeLocationFromPopup();
     void later(std::function<void()> step);
     // Places the closed panel at the stored screen and side, and opens it.
-    static void placePanel(bool open);
+    void placePanel(bool open);
 
     SettingsStore *m_settings;
     QList<QPointer<QScreen>> m_screens;

@@ -1,13 +1,12 @@
 #include "app/preferences/GeneralViewController.h"
 
-#include "app/Alerts.h"
-#include "app/SettingsKeys.h"
-#include "app/SettingsStore.h"
 #include "app/preferences/HelpButton.h"
-#include "app/preferences/PanelAccess.h"
 #include "app/preferences/PreferenceTexts.h"
 #include "app/preferences/ScaledSlider.h"
 #include "app/preferences/ShortcutRecorder.h"
+#include "core/Alerts.h"
+#include "core/SettingsKeys.h"
+#include "core/SettingsStore.h"
 #include "platform/GlobalShortcutBinder.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "app/preferences/HelpButton.h"
 
-#include "app/Alerts.h"
+#include "core/Alerts.h"
 
 #include <QDesktopServices>
 #include <QUrl>

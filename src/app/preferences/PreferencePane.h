@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panel/PanelControlling.h"
+
 #include <QIcon>
 #include <QString>
 #include <QWidget>
@@ -17,6 +19,16 @@ public:
     virtual QString identifier() const = 0;
     virtual QIcon toolbarItemImage() const = 0;
     virtual QString toolbarItemLabel() const = 0;
+
+    // The live panel the pane adjusts, handed over by whoever builds the
+    // window. It may be missing (before start-up has placed a panel, in
+    // tests): the pane then only stores its settings.
+    void setPanel(PanelControlling *panel) { m_panel = panel; }
+    PanelControlling *livePanel() const { return m_panel; }
+    TrackingControlling *liveTracker() const { return m_panel ? m_panel->trackingController() : nullptr; }
+
+private:
+    PanelControlling *m_panel = nullptr;
 };
 
 } // namespace lumadeck

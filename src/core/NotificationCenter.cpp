@@ -1,4 +1,6 @@
-#include "app/NotificationCenter.h"
+#include "core/NotificationCenter.h"
+
+#include "core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -77,6 +79,11 @@ void NotificationCenter::deliver(const QString &name)
         cb();
     }
     Q_EMIT posted(name);
+}
+
+NotificationCenter::ObserverId observeThemeUpdate(QObject *context, NotificationCenter::Callback callback)
+{
+    return NotificationCenter::defaultCenter()->addObserver(notifications::ThemeUpdate, context, std::move(callback));
 }
 
 } // namespace lumadeck

@@ -54,4 +54,8 @@ private:
     ObserverId m_nextId = 1;
 };
 
+// Calls callback on every "themeUpdate" for as long as context lives: the
+// one line every themed view needs.
+NotificationCenter::ObserverId observeThemeUpdate(QObject *context, NotificationCenter::Callback callback);
+
 } // namespace lumadeck

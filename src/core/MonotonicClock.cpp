@@ -1,4 +1,4 @@
-#include "platform/MonotonicClock.h"
+#include "core/MonotonicClock.h"
 
 namespace lumadeck {
 

@@ -1,6 +1,6 @@
 // Test helper: writes settings the way the application does, reports that it
 // did, then keeps its event loop running until it is killed.
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

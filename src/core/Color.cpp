@@ -1,4 +1,4 @@
-#include "ui/Color.h"
+#include "core/Color.h"
 
 #include <QDebug>
 
