@@ -68,7 +68,7 @@ private:
     QVBoxLayout *m_stack = nullptr;
     bool m_assembled = false;
 
-    QWidget *m_toggleView = nullptr;
+    QPointer<QWidget> m_toggleView;
     FlatButton *m_doNotDisturbButton = nullptr;
     FlatButton *m_wifiButton = nullptr;
     FlatButton *m_bluetoothButton = nullptr;

@@ -323,10 +323,14 @@ void PanelController::resizeView(QWidget *view, int height, std::function<void()
 {
     // Two animations of the panel's height must not run at once. Ending one
     // runs its completion, which may ask for another height: hence the loop.
+    std::optional<int> rest;
     while (QAbstractAnimation *running = m_resize) {
-        if (m_resizeView == view)
+        if (m_resizeView == view) {
+            // Stopped midway the heights are fractions; the page around the
+            // pane is what the running change was heading for.
+            rest = m_resizeContentEnd - m_resizePaneEnd;
             running->stop();
-        else
+        } else
             running->setCurrentTime(running->totalDuration());
         if (m_resize == running)
             endResize();
@@ -344,7 +348,7 @@ void PanelController::resizeView(QWidget *view, int height, std::function<void()
         const int now = view->minimumHeight() == view->maximumHeight() ? view->maximumHeight() : view->height();
         constraint = LayoutConstraint::fix(view, LayoutConstraint::Attribute::Height, now);
     }
-    const int target = qMax(0, m_contentHeight + height - qRound(constraint->constant()));
+    const int target = qMax(0, rest.value_or(m_contentHeight - qRound(constraint->constant())) + height);
     if (!m_window->isVisible()) {
         constraint->setConstant(height);
         setContentHeight(target);
@@ -369,6 +373,8 @@ void PanelController::resizeView(QWidget *view, int height, std::function<void()
     });
     m_resize = group;
     m_resizeView = view;
+    m_resizeContentEnd = target;
+    m_resizePaneEnd = height;
     m_resizeDone = std::move(done);
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -136,6 +137,8 @@ private:
     QPointer<QAbstractAnimation> m_pageSwitch;
     QPointer<QAbstractAnimation> m_resize;
     QPointer<QWidget> m_resizeView;
+    int m_resizeContentEnd = 0;
+    int m_resizePaneEnd = 0;
     std::function<void()> m_resizeDone;
 };
 
