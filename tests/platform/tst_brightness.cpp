@@ -1,4 +1,5 @@
 #include "platform/Brightness.h"
+#include "platform/DdcBrightness.h"
 #include "platform/GammaController.h"
 
 #include "MockSystemBus.h"
@@ -108,6 +109,23 @@ private Q_SLOTS:
         QTRY_COMPARE(failed.size(), 1);
         QVERIFY(failed.at(0).at(0).toString().contains(u"panel"_s));
         QCOMPARE(readFile(sys + u"/class/backlight/panel/brightness"_s), QByteArray("50"));
+    }
+
+    void ddcWithoutMonitorsIsNotAvailable()
+    {
+        // No monitor answers DDC/CI here (no I2C buses); finding none must
+        // neither block nor claim one.
+        DdcBrightness ddc;
+        QSignalSpy detected(&ddc, &DdcBrightness::detected);
+        QSignalSpy levels(&ddc, &BrightnessBackend::levelRead);
+        ddc.detect();
+        QTRY_COMPARE_WITH_TIMEOUT(detected.size(), 1, 30000);
+        QCOMPARE(detected.at(0).at(0).toInt(), 0);
+        QVERIFY(!ddc.isAvailable());
+        ddc.read();
+        ddc.set(0.5);
+        QTest::qWait(200);
+        QCOMPARE(levels.size(), 0);
     }
 
     void noBacklightMeansSoftwareDimmingFrom15Percent()
