@@ -6,11 +6,16 @@
 #include "panel/ActivationStrip.h"
 #include "panel/PanelController.h"
 #include "panel/TrackingController.h"
+#include "platform/GammaController.h"
+#include "platform/ScreenIdentity.h"
 #include "platform/UnixSignalWatcher.h"
+#include "platform/XRandrGamma.h"
 #include "themes/ThemeManager.h"
 #include "ui/AlertPresenter.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QWidget>
 
@@ -62,6 +67,17 @@ int main(int argc, char *argv[])
     // The theme store loads the stored themes and the selection now, so the
     // first "themeUpdate" of start-up finds the selected theme in place.
     ThemeManager::shared();
+
+    // The panel screen's colours. A tint an earlier run left behind when it
+    // died is given back now; whatever is changed later is given back on
+    // every way out (the signals above end in aboutToQuit).
+    const QScreen *panelScreen = ScreenIdentity::selectedScreen(settings);
+    GammaController gamma(std::make_unique<XRandrGamma>(XRandrGamma::applicationConnection(),
+                                                        panelScreen ? panelScreen->name() : QString()),
+                          QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                              QStringLiteral("/lumadeck"));
+    gamma.start();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &gamma, [&gamma] { gamma.restore(); });
 
     // The objects the delegate is wired to before start-up.
     QWidget window;

@@ -56,6 +56,11 @@ void OGPanel::setSlideFrame(const QRect &rect)
     applyFrame(centerFrame(QRect(rect.x(), m_frame.y(), rect.width(), m_frame.height())));
 }
 
+void OGPanel::setOpenFrame(int x, int height)
+{
+    applyFrame(centerFrame(QRect(x, 0, panel::kOpenWidth, height)));
+}
+
 void OGPanel::applyFrame(const QRect &rect)
 {
     if (rect == m_frame)

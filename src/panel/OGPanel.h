@@ -42,6 +42,9 @@ public:
     // is unchanged); anything else is centred and taken.
     void setFrame(const QRect &rect);
     void setSlideFrame(const QRect &rect);
+    // The open panel at x with the given height, centred (and capped) on
+    // panelScreen as it is now.
+    void setOpenFrame(int x, int height);
 
 Q_SIGNALS:
     // The frame moved or changed size.

@@ -18,6 +18,8 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -76,12 +78,37 @@ PanelController::PanelController(SettingsStore *settings, std::unique_ptr<Pointe
     connect(m_menuButton, &VibrantSegmentButton::triggered, this,
             [this](VibrantSegmentButton *sender) { menuPress(sender->selectedSegment()); });
 
-    m_contentView = new QWidget(m_backgroundView);
+    m_contentView = new QScrollArea(m_backgroundView);
     m_contentView->setObjectName(QStringLiteral("contentView"));
     m_contentView->setAccessibleName(tr("Panel page"));
+    m_contentView->setFrameShape(QFrame::NoFrame);
+    // The panes are one panel wide, so the scroll bar lies over their right
+    // edge instead of taking width from them: the area's own bar keeps the
+    // range and position, and a bar over the page shows them while the page
+    // is taller than the panel.
+    m_contentView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_contentView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_contentView->setWidgetResizable(true);
+    m_scrollBar = new QScrollBar(Qt::Vertical, m_contentView);
+    m_scrollBar->setObjectName(QStringLiteral("pageScrollBar"));
+    m_scrollBar->setAccessibleName(tr("Scroll page"));
+    m_scrollBar->hide();
+    QScrollBar *areaBar = m_contentView->verticalScrollBar();
+    connect(areaBar, &QScrollBar::rangeChanged, this, [this](int minimum, int maximum) {
+        m_scrollBar->setRange(minimum, maximum);
+        m_scrollBar->setPageStep(m_contentView->viewport()->height());
+        m_scrollBar->setVisible(maximum > minimum);
+    });
+    connect(areaBar, &QScrollBar::valueChanged, m_scrollBar, &QScrollBar::setValue);
+    connect(m_scrollBar, &QScrollBar::valueChanged, areaBar, &QScrollBar::setValue);
+    m_contentView->viewport()->setAutoFillBackground(false);
     m_contentView->setGeometry(panel::kClosedLeftContentX, kMenuHeight, panel::kOpenWidth, 0);
+    m_pagesView = new QWidget;
+    m_pagesView->setObjectName(QStringLiteral("pagesView"));
+    m_pagesView->setAutoFillBackground(false);
+    m_contentView->setWidget(m_pagesView);
     // Both pages are stacked in the same place so that they can cross-fade.
-    auto *pages = new QStackedLayout(m_contentView);
+    auto *pages = new QStackedLayout(m_pagesView);
     pages->setStackingMode(QStackedLayout::StackAll);
     pages->setContentsMargins(0, 0, 0, 0);
 }
@@ -96,10 +123,11 @@ void PanelController::setUp()
 
     m_statsViewController->setUp();
     connect(m_window.get(), &OGPanel::frameChanged, m_trackingController, &TrackingController::windowDidResize);
+    connect(m_window.get(), &OGPanel::frameChanged, this, &PanelController::fitContentToFrame);
 
     m_controlsViewController->setPanel(this);
     m_controlsViewController->setUp();
-    auto *pages = static_cast<QStackedLayout *>(m_contentView->layout());
+    auto *pages = static_cast<QStackedLayout *>(m_pagesView->layout());
     QWidget *controls = m_controlsViewController->view();
     pages->addWidget(controls);
     controls->show();
@@ -176,10 +204,63 @@ void PanelController::windowLocationUpdate()
 
 void PanelController::placeClosed()
 {
-    m_window->setPanelScreen(ScreenIdentity::selectedScreen(m_settings));
+    followScreen(ScreenIdentity::selectedScreen(m_settings));
     const panel::SlideTarget closed = panel::closedPlacement(side(), m_window->screenGeometry(), m_window->frame());
     moveContent(closed.contentX);
     m_window->setFrame(closed.frame);
+}
+
+void PanelController::followScreen(QScreen *screen)
+{
+    m_window->setPanelScreen(screen);
+    if (screen == m_followedScreen)
+        return;
+    if (m_followedScreen)
+        disconnect(m_followedScreen, nullptr, this, nullptr);
+    m_followedScreen = screen;
+    if (!screen)
+        return;
+    // Rotation and a new resolution change the geometry; a screen moved
+    // among the others changes it too; a desktop panel appearing, leaving or
+    // growing changes the available area.
+    connect(screen, &QScreen::geometryChanged, this, &PanelController::screenChanged);
+    connect(screen, &QScreen::availableGeometryChanged, this, &PanelController::screenChanged);
+}
+
+void PanelController::screenChanged()
+{
+    if (!m_window->isVisible() || m_hiding) {
+        windowLocationUpdate();
+        return;
+    }
+    placeOpen();
+}
+
+void PanelController::placeOpen()
+{
+    // An open panel stays open: it takes the open place at the edge of the
+    // screen as it is now. A slide or resize under way would aim at the old
+    // place, so it ends here.
+    if (m_slide)
+        m_slide->setCurrentTime(m_slide->totalDuration());
+    if (m_resize)
+        m_resize->setCurrentTime(m_resize->totalDuration());
+    const panel::SlideTarget open = panel::slideTarget(side(), true, m_window->screenGeometry(), m_window->frame());
+    moveContent(open.contentX);
+    m_window->setOpenFrame(open.frame.x(), kMenuHeight + m_contentHeight);
+    m_trackingController->updateTrackingWindow();
+    m_trackingController->updateTrackingRect();
+}
+
+void PanelController::fitContentToFrame()
+{
+    // The page area is what the frame leaves below the page switch; the
+    // page scrolls inside it when it is taller.
+    const int visibleHeight = qMax(0, m_window->frame().height() - kMenuHeight);
+    const int height = qMin(visibleHeight, m_contentHeight);
+    m_contentView->resize(panel::kOpenWidth, height);
+    m_scrollBar->setGeometry(panel::kOpenWidth - kScrollBarWidth, 0, kScrollBarWidth, height);
+    m_scrollBar->raise();
 }
 
 void PanelController::animatePanel(bool show)
@@ -263,7 +344,7 @@ void PanelController::switchViews(QWidget *oldView, QWidget *newView)
     if (m_pageSwitch)
         m_pageSwitch->setCurrentTime(m_pageSwitch->totalDuration());
 
-    auto *pages = static_cast<QStackedLayout *>(m_contentView->layout());
+    auto *pages = static_cast<QStackedLayout *>(m_pagesView->layout());
     if (pages->indexOf(newView) < 0)
         pages->addWidget(newView);
     auto *fadeOut = new QGraphicsOpacityEffect(oldView);
@@ -272,7 +353,7 @@ void PanelController::switchViews(QWidget *oldView, QWidget *newView)
     auto *fadeIn = new QGraphicsOpacityEffect(newView);
     fadeIn->setOpacity(0.0);
     newView->setGraphicsEffect(fadeIn);
-    newView->setGeometry(m_contentView->rect());
+    newView->setGeometry(m_pagesView->rect());
     newView->show();
     newView->raise();
     m_animating = true;
@@ -389,12 +470,14 @@ void PanelController::setContentHeight(int height)
 {
     height = qMax(0, height);
     m_contentHeight = height;
-    m_contentView->resize(panel::kOpenWidth, height);
+    m_pagesView->setMinimumHeight(height);
+    m_pagesView->setMaximumHeight(height);
     const QRect frame = m_window->frame();
     // Asks for the open width as a layout does; a closed panel keeps its
     // width. Mid-slide the slide owns the width.
     const int width = m_slide ? frame.width() : panel::kOpenWidth;
     m_window->setFrame(QRect(frame.x(), frame.y(), width, kMenuHeight + height));
+    fitContentToFrame();
 }
 
 } // namespace lumadeck

@@ -9,11 +9,14 @@
 #include <QAbstractAnimation>
 #include <QObject>
 #include <QPointer>
+#include <QScreen>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QScrollArea;
+class QScrollBar;
 class QWidget;
 
 namespace lumadeck {
@@ -34,7 +37,13 @@ class VibrantSegmentButton;
 // backgroundView (the theme's panel colour), which holds menuView (the page
 // switch) and contentView (the page on display). menuView and contentView
 // are one open panel wide; on the left they sit outside the window while it
-// is closed and slide in as it grows.
+// is closed and slide in as it grows. contentView scrolls pagesView, which
+// stacks both pages, when the page is taller than the screen allows.
+//
+// The panel follows every change of its screen: size, rotation, place among
+// the other screens and the area the desktop's own panels leave free. A
+// closed panel moves to the new edge with its activation strip; an open one
+// stays open at its new place.
 //
 // A closed panel is a zero-width frame at the edge with its window unmapped
 // (X has no zero-width windows). One animation runs at a time: a slide
@@ -52,6 +61,7 @@ class PanelController final : public QObject, public PanelControlling, public Tr
 public:
     static constexpr int kMenuHeight = 44;
     static constexpr int kMenuMargin = 10;
+    static constexpr int kScrollBarWidth = 8;
 
     explicit PanelController(SettingsStore *settings,
                              std::unique_ptr<PointerSource> pointer = std::make_unique<CursorPointerSource>(),
@@ -99,7 +109,11 @@ public:
     QWidget *backgroundView() const { return m_backgroundView; }
     QWidget *menuView() const { return m_menuView; }
     VibrantSegmentButton *menuButton() const { return m_menuButton; }
-    QWidget *contentView() const { return m_contentView; }
+    QScrollArea *contentView() const { return m_contentView; }
+    QWidget *pagesView() const { return m_pagesView; }
+    // Shown over the page's right edge while the page is taller than the
+    // panel.
+    QScrollBar *scrollBar() const { return m_scrollBar; }
     StatsViewController *statsViewController() const { return m_statsViewController; }
     ControlsViewController *controlsViewController() const { return m_controlsViewController; }
     TrackingController *tracker() const { return m_trackingController; }
@@ -113,6 +127,10 @@ private:
     // Tells the Controls page whether the panel is shown.
     void setPagesShown(bool shown);
     void placeClosed();
+    void placeOpen();
+    void followScreen(QScreen *screen);
+    void screenChanged();
+    void fitContentToFrame();
     void moveContent(int x);
     panel::Side side() const;
     static int fittingHeight(const QWidget *view);
@@ -125,7 +143,10 @@ private:
     QWidget *m_rootView;
     QWidget *m_backgroundView;
     QWidget *m_menuView;
-    QWidget *m_contentView;
+    QScrollArea *m_contentView;
+    QWidget *m_pagesView;
+    QScrollBar *m_scrollBar;
+    QPointer<QScreen> m_followedScreen;
     VibrantSegmentButton *m_menuButton;
     TrackingController *m_trackingController;
     int m_contentHeight = 0;

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumadeck::panel {
@@ -13,7 +14,10 @@ Side sideFromSetting(const std::optional<QString> &location)
 
 QRect centerFrame(const QRect &rect, int currentHeight, const QRect &screen, int menuBar)
 {
-    const int height = rect.height() == 0 ? currentHeight : rect.height();
+    // Never taller than the part of the screen below the top panel: a page
+    // that does not fit scrolls inside the panel instead.
+    const int height =
+        std::max(0, std::min(rect.height() == 0 ? currentHeight : rect.height(), screen.height() - menuBar));
     // std::lround rounds halves away from zero.
     const int y = screen.y() + menuBar + int(std::lround((screen.height() - menuBar - height) * 0.5));
     return {rect.x(), y, rect.width(), height};

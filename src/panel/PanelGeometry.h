@@ -39,7 +39,8 @@ Side sideFromSetting(const std::optional<QString> &location);
 
 // The frame vertically centred in the part of the screen below its top
 // panel (menuBar high): y = screen.y + menuBar + round((H - menuBar - h) / 2),
-// halves away from zero. A zero height in rect keeps currentHeight.
+// halves away from zero. A zero height in rect keeps currentHeight. The
+// height is capped at H - menuBar, so the frame never leaves that part.
 QRect centerFrame(const QRect &rect, int currentHeight, const QRect &screen, int menuBar);
 
 // The frame the panel takes when asked for requested while it has current.

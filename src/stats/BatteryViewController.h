@@ -4,8 +4,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 
 class QLabel;
 

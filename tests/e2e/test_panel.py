@@ -282,6 +282,83 @@ class LowerMonitorTest(PanelTestCase):
         self.assert_pixel(self.screenshot(), 1915, y + 4, MATERIAL_LIGHT, "panel background")
 
 
+# Modes the tests switch the Xvfb screen to, as a user picks a resolution:
+# name -> xrandr modeline timings.
+MODES = {
+    (1280, 720): "74.25 1280 1390 1430 1650 720 725 730 750",
+    (640, 480): "25.175 640 656 752 800 480 490 492 525",
+}
+
+
+class ScreenChangeTest(PanelTestCase):
+    """The panel's screen changes resolution while Lumadeck runs."""
+
+    def setUp(self):
+        super().setUp()
+        for (width, height), timings in MODES.items():
+            self.desktop.x11(["xrandr", "--newmode", f"{width}x{height}"] + timings.split())
+            self.desktop.x11(["xrandr", "--addmode", "screen", f"{width}x{height}"])
+
+    def resize(self, panel, width, height, expect):
+        self.desktop.x11(["xrandr", "--output", "screen", "--mode", f"{width}x{height}"])
+        self.desktop.screen = f"{width}x{height}x24"
+        wait_until(lambda: expect(panel.geometry()), 10,
+                   message=lambda: f"the panel to follow the screen to {width}x{height}; {panel.describe()}")
+
+    def switch_to_stats(self, panel):
+        x, y, width, _height = panel.geometry()
+        self.move(x + width * 3 // 4, y + MENU_HEIGHT // 2)
+        self.desktop.x11(["xdotool", "click", "1"])
+        wait_until(lambda: int(panel._get("PanelPage")) == 1 and not panel.animating(), 10,
+                   message=lambda: f"the Stats page; {panel.describe()}")
+
+    def test_closed_panel_and_strip_follow_a_smaller_screen_on_the_right(self):
+        _app, _process, panel = self.start(location="right")
+        self.assertEqual(panel.strip(), [1919, 108, 1, 864])
+
+        self.resize(panel, 1280, 720, lambda g: g[0] == 1280)
+        self.assertEqual(panel.geometry(), [1280, centred_y(0, 720, MENU_HEIGHT), 0, MENU_HEIGHT])
+        wait_until(lambda: panel.strip() == [1279, 72, 1, 576], 5, message=lambda: panel.describe())
+        self.assertFalse(panel.shown(), panel.describe())
+
+        # The new edge opens the panel.
+        self.rest_at(panel, 1279, 360)
+        self.assertEqual(panel.geometry(), [1280 - OPEN_WIDTH, centred_y(0, 720, MENU_HEIGHT), OPEN_WIDTH,
+                                            MENU_HEIGHT])
+
+    def test_open_panel_moves_with_the_screen_and_a_tall_page_fits(self):
+        _app, _process, panel = self.start(location="right")
+        self.rest_at(panel, 1919, 540)
+        self.switch_to_stats(panel)
+        _x, _y, _w, stats_height = panel.geometry()
+        self.assertGreater(stats_height, 480, "the Stats page is taller than the smallest screen")
+
+        # Open while the screen shrinks: it stays open at the new edge,
+        # inside the screen, the page switch included.
+        self.resize(panel, 640, 480, lambda g: g[0] == 640 - OPEN_WIDTH)
+        self.assertTrue(panel.shown(), panel.describe())
+        self.assertEqual(panel.geometry(), [640 - OPEN_WIDTH, 0, OPEN_WIDTH, 480])
+        self.assertFalse(panel.animating(), panel.describe())
+        # The strip follows the open panel's edge, ready for when it closes.
+        wait_until(lambda: panel.strip() == [640 - OPEN_WIDTH - 1, 48, 1, 384], 5, message=lambda: panel.describe())
+        time.sleep(0.3)
+        # The page switch is on screen: its selected (right) segment is drawn.
+        self.assert_pixel(self.screenshot(), 640 - 20, MENU_HEIGHT // 2, SELECTED_SEGMENT,
+                          "selected segment")
+
+        # Back to the full screen: the whole page shows again.
+        self.resize(panel, 1920, 1080, lambda g: g[0] == 1920 - OPEN_WIDTH)
+        self.assertEqual(panel.geometry(), [1920 - OPEN_WIDTH, centred_y(0, 1080, stats_height), OPEN_WIDTH,
+                                            stats_height])
+
+    def test_tall_page_on_the_left_of_a_small_screen_is_not_cut(self):
+        _app, _process, panel = self.start(location="left")
+        self.resize(panel, 640, 480, lambda g: g[1] == centred_y(0, 480, MENU_HEIGHT))
+        self.rest_at(panel, 0, 240)
+        self.switch_to_stats(panel)
+        self.assertEqual(panel.geometry(), [0, 0, OPEN_WIDTH, 480])
+
+
 class TrayMenuTest(PanelTestCase):
     def test_menu_shows_the_panel_and_closing_hides_it(self):
         app, process, panel = self.start(location="left")

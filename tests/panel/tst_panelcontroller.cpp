@@ -22,6 +22,8 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -292,9 +294,18 @@ private Q_SLOTS:
         const int statsHeight = stats->sizeHint().height();
         QVERIFY(statsHeight >= kStatsHeight);
         QCOMPARE(panel->contentHeight(), statsHeight);
-        const int h = PanelController::kMenuHeight + statsHeight;
-        QCOMPARE(panel->panelFrame(), QRect(0, int(std::lround((700 - h) / 2.0)), 270, h));
+        // Taller than the 700 px screen: the panel fills the screen's height
+        // and the page scrolls below the page switch.
+        QVERIFY(PanelController::kMenuHeight + statsHeight > 700);
+        QCOMPARE(panel->panelFrame(), QRect(0, 0, 270, 700));
+        QCOMPARE(panel->contentView()->height(), 700 - PanelController::kMenuHeight);
+        QScrollBar *scroll = panel->scrollBar();
+        QTRY_COMPARE(scroll->maximum(), statsHeight - (700 - PanelController::kMenuHeight));
+        QVERIFY(scroll->isVisible());
         QCOMPARE(stats->geometry(), QRect(0, 0, 270, statsHeight));
+        // Scrolling brings the page's bottom into view.
+        scroll->setValue(scroll->maximum());
+        QCOMPARE(stats->mapTo(panel->window(), QPoint(0, statsHeight)).y(), 700);
 
         // Back, and a switch pressed while one still fades: the last wins.
         panel->menuPress(0);

@@ -30,8 +30,11 @@ private Q_SLOTS:
             << QRect(0, 0, 270, 400) << 400 << hd << 30 << QRect(0, 355, 270, 400);
         // 1080 - 25 - 400 = 655: the half rounds away from zero.
         QTest::newRow("odd remainder rounds up") << QRect(0, 0, 270, 400) << 400 << hd << 25 << QRect(0, 353, 270, 400);
-        QTest::newRow("taller than the screen rounds away from zero")
-            << QRect(0, 0, 270, 1085) << 0 << hd << 0 << QRect(0, -3, 270, 1085);
+        // A page taller than the screen scrolls inside a panel that fits.
+        QTest::newRow("taller than the screen is capped at its height")
+            << QRect(0, 0, 270, 1085) << 0 << hd << 0 << QRect(0, 0, 270, 1080);
+        QTest::newRow("taller than the screen stays below the top panel")
+            << QRect(0, 0, 270, 1085) << 0 << hd << 30 << QRect(0, 30, 270, 1050);
         QTest::newRow("x and width pass through")
             << QRect(1650, 0, 123, 200) << 0 << hd << 0 << QRect(1650, 440, 123, 200);
         QTest::newRow("zero height keeps the current height, centred")

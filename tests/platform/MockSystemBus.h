@@ -81,6 +81,26 @@ public:
         return false;
     }
 
+    // Runs a stand-in service of the test's own on the bus (a Python
+    // script for Debian's python3 with python3-dbus) and waits for its name.
+    bool startScript(const QString &script, const QStringList &arguments, const QString &name)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
+        m_mock.setProcessEnvironment(env);
+        m_mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_mock.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
+        for (int i = 0; i < 400; ++i) {
+            if (connection().interface()->isServiceRegistered(name))
+                return true;
+            if (m_mock.state() == QProcess::NotRunning)
+                break;
+            QTest::qWait(25);
+        }
+        qWarning("%s did not appear on the bus", qPrintable(name));
+        return false;
+    }
+
     QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, m_name); }
     static QString service() { return QStringLiteral("org.freedesktop.UPower"); }
 
