@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationService.h"
 #include "app/WelcomeController.h"
+#include "controls/ControlsViewController.h"
+#include "controls/ShortcutViewController.h"
 #include "core/Alerts.h"
 #include "core/SettingsStore.h"
 #include "panel/ActivationStrip.h"
@@ -91,6 +93,10 @@ int main(int argc, char *argv[])
     delegate.setWelcomeController(&welcome);
     delegate.setPanelController(&panel);
     delegate.connectTracker(panel.tracker());
+    // The Controls page's shortcuts open the preferences window the
+    // application owns.
+    panel.controlsViewController()->shortcutController()->setPreferencesHandler(
+        [&delegate] { delegate.showSettings(); });
 
     service.setActivateHandler([&delegate] { delegate.activate(); });
     service.setMenuOpenGetter([&delegate] { return delegate.isMenuOpen(); });

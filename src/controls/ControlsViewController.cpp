@@ -1,5 +1,11 @@
 #include "controls/ControlsViewController.h"
 
+#include "controls/BTController.h"
+#include "controls/ComsViewController.h"
+#include "controls/DNDController.h"
+#include "controls/DesktopController.h"
+#include "controls/ShortcutViewController.h"
+#include "controls/WifiController.h"
 #include "core/NotificationCenter.h"
 #include "themes/ThemeManager.h"
 #include "ui/FlatButton.h"
@@ -38,6 +44,12 @@ ControlsViewController::ControlsViewController(MusicViewController::AgentFactory
 
     m_musicController =
         agentFactory ? new MusicViewController(std::move(agentFactory), this) : new MusicViewController(this);
+    m_dndController = new DNDController(m_doNotDisturbButton, this);
+    m_wifiController = new WifiController(m_wifiButton, this);
+    m_bluetoothController = new BTController(m_bluetoothButton, this);
+    m_desktopController = new DesktopController(m_desktopButton, this);
+    m_comsController = new ComsViewController(m_wifiButton, m_bluetoothButton, this);
+    m_shortcutController = new ShortcutViewController(this);
 
     themeUpdate();
     observeThemeUpdate(this, [this] { themeUpdate(); });
@@ -46,6 +58,8 @@ ControlsViewController::ControlsViewController(MusicViewController::AgentFactory
 ControlsViewController::~ControlsViewController()
 {
     delete m_musicController;
+    delete m_shortcutController;
+    delete m_comsController;
     if (m_toggleView && !m_toggleView->parent())
         delete m_toggleView;
     // The panel may have reparented the view; delete it only if nobody did.
@@ -75,14 +89,18 @@ void ControlsViewController::setUp()
     if (m_assembled)
         return;
     m_assembled = true;
-    // Night mode, brightness, the shelf and the shortcuts have no pane yet;
-    // their slots stay out of the stack.
-    const QList<QWidget *> stack = {m_toggleView, nullptr, nullptr, m_musicController->view(), nullptr, nullptr};
+    // Night mode, brightness and the shelf have no pane yet; their slots
+    // stay out of the stack.
+    const QList<QWidget *> stack = {
+        m_toggleView, nullptr, nullptr, m_musicController->view(), nullptr, m_shortcutController->view()};
     int index = 0;
     for (QWidget *view : stack) {
         if (!view)
             continue;
         m_stack->insertWidget(index++, view, 0, Qt::AlignHCenter);
+        // The toggles' communications strip opens under them.
+        if (view == m_toggleView)
+            m_stack->insertWidget(index++, m_comsController->view(), 0, Qt::AlignHCenter);
     }
 }
 
@@ -99,6 +117,7 @@ QList<QWidget *> ControlsViewController::paneViews() const
 void ControlsViewController::setPanel(PaneResizing *panel)
 {
     m_musicController->setPanel(panel);
+    m_comsController->setPanel(panel);
 }
 
 void ControlsViewController::setPanelShown(bool shown)

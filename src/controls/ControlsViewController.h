@@ -11,13 +11,20 @@ class QVBoxLayout;
 
 namespace lumadeck {
 
+class BTController;
+class ComsViewController;
+class DNDController;
+class DesktopController;
 class FlatButton;
 class PaneResizing;
+class ShortcutViewController;
+class WifiController;
 
 // The Controls page, the panel's first page: a fixed stack of, from the
 // top, the row of toggle buttons, night mode, brightness, music, the file
 // shelf and the shortcuts. A slot whose pane does not exist is left out of
-// the stack and takes no space. The page owns its panes; each pane keeps
+// the stack and takes no space. The communications strip (Wi-Fi and
+// Bluetooth) opens right under the toggle row. The page owns its panes; each pane keeps
 // itself current. The page only restyles the toggle row on theme changes
 // and passes on what the panel tells it (the panel to resize through, and
 // whether the panel is shown).
@@ -60,6 +67,12 @@ public:
     FlatButton *bluetoothButton() const { return m_bluetoothButton; }
     FlatButton *desktopButton() const { return m_desktopButton; }
     MusicViewController *musicController() const { return m_musicController; }
+    ComsViewController *comsController() const { return m_comsController; }
+    DNDController *dndController() const { return m_dndController; }
+    WifiController *wifiController() const { return m_wifiController; }
+    BTController *bluetoothController() const { return m_bluetoothController; }
+    DesktopController *desktopController() const { return m_desktopController; }
+    ShortcutViewController *shortcutController() const { return m_shortcutController; }
 
 private:
     FlatButton *addToggle(const QString &name, const QString &image);
@@ -74,6 +87,12 @@ private:
     FlatButton *m_bluetoothButton = nullptr;
     FlatButton *m_desktopButton = nullptr;
     MusicViewController *m_musicController = nullptr;
+    ComsViewController *m_comsController = nullptr;
+    DNDController *m_dndController = nullptr;
+    WifiController *m_wifiController = nullptr;
+    BTController *m_bluetoothController = nullptr;
+    DesktopController *m_desktopController = nullptr;
+    ShortcutViewController *m_shortcutController = nullptr;
 };
 
 } // namespace lumadeck
