@@ -25,6 +25,7 @@ class NotificationServerDnd final : public ToggleService
 
 public:
     enum class Server { None, Unknown, Gnome, Kde, Dunst, Swaync, Mako };
+    Q_ENUM(Server)
 
     // The helper programs the GNOME and mako backends run.
     struct Programs {

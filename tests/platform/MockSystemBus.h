@@ -19,6 +19,9 @@ public:
     ~MockSystemBus()
     {
         QDBusConnection::disconnectFromBus(m_name);
+        for (QProcess *process : std::as_const(m_spawned))
+            stop(process);
+        qDeleteAll(m_spawned);
         for (QProcess *process : {&m_mock, &m_daemon}) {
             if (process->state() != QProcess::NotRunning) {
                 process->terminate();
@@ -101,6 +104,54 @@ public:
         return false;
     }
 
+    // Ends the stand-in that startUPower() or startScript() started, so
+    // that its names leave the bus; true once it has gone.
+    bool stopMock() { return stop(&m_mock); }
+
+    // Starts another program on this bus (its system and session bus both
+    // point here); extra is added to the environment. The bus ends it.
+    QProcess *spawn(const QString &program, const QStringList &arguments,
+                    const QProcessEnvironment &extra = QProcessEnvironment())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        env.insert(extra);
+        auto *process = new QProcess;
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(program, arguments);
+        m_spawned << process;
+        return process;
+    }
+
+    // Ends a program spawn() started; true once it has gone.
+    static bool stop(QProcess *process)
+    {
+        if (process->state() == QProcess::NotRunning)
+            return true;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        return process->state() == QProcess::NotRunning;
+    }
+
+    // Waits until name is (or is no longer) on the bus.
+    bool waitForName(const QString &name, bool present = true, int timeoutMs = 10000) const
+    {
+        for (int waited = 0; waited <= timeoutMs; waited += 25) {
+            if (connection().interface()->isServiceRegistered(name) == present)
+                return true;
+            QTest::qWait(25);
+        }
+        qWarning("%s did not %s the bus", qPrintable(name), present ? "appear on" : "leave");
+        return false;
+    }
+
+    QString address() const { return m_address; }
     QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, m_name); }
     static QString service() { return QStringLiteral("org.freedesktop.UPower"); }
 
@@ -120,6 +171,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_daemon;
     QProcess m_mock;
+    QList<QProcess *> m_spawned;
     QString m_address;
     QString m_name;
 };
