@@ -51,7 +51,15 @@ QDBusMessage propertySet(const QString &service, const QString &path, const QStr
 void callAsync(const QDBusConnection &bus, const QDBusMessage &call, QObject *context,
                std::function<void(const QDBusMessage &reply)> done, int timeoutMs)
 {
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
+    const QDBusPendingCall pending = bus.asyncCall(call, timeoutMs);
+    // A call that cannot be sent (no connection) is finished at once, and a
+    // watcher would never report it.
+    if (pending.isFinished()) {
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), reply = pending.reply()] { done(reply); }, Qt::QueuedConnection);
+        return;
+    }
+    auto *watcher = new QDBusPendingCallWatcher(pending, context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [done = std::move(done)](QDBusPendingCallWatcher *finished) {
                          finished->deleteLater();
