@@ -219,7 +219,7 @@ QString packagePicture(const QString &path)
     const QFileInfo info(path);
     if (!info.isDir())
         return path;
-    const QDir images(path + u"/contents/images"_s);
+    const QDir images(QDir::cleanPath(path + u"/contents/images"_s));
     QString best;
     qint64 bestPixels = -1;
     const QStringList files = images.entryList(QDir::Files, QDir::Name);

@@ -40,6 +40,7 @@ class DesktopPictureLookup final : public QObject
 
 public:
     enum class Source { Gnome, Xfce, Kde, Pcmanfm, PcmanfmQt };
+    Q_ENUM(Source)
 
     struct Options {
         // $XDG_CONFIG_HOME, or ~/.config.
