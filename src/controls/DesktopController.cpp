@@ -85,10 +85,7 @@ DesktopController::DesktopController(FlatButton *button, std::unique_ptr<Desktop
     m_soon.setInterval(150);
     connect(&m_soon, &QTimer::timeout, this, &DesktopController::check);
     connect(m_lookup.get(), &DesktopPictureLookup::found, this, &DesktopController::pictureFound);
-    connect(m_lookup.get(), &DesktopPictureLookup::changed, this, [this] {
-        if (m_on)
-            m_soon.start();
-    });
+    connect(m_lookup.get(), &DesktopPictureLookup::changed, this, &DesktopController::checkSoon);
     if (m_button)
         connect(m_button, &FlatButton::userToggled, this, &DesktopController::buttonPress);
     if (qGuiApp) {
@@ -120,15 +117,13 @@ void DesktopController::globalUpdate()
 void DesktopController::followScreens()
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
-    for (QScreen *screen : screens) {
-        connect(
-            screen, &QScreen::geometryChanged, this,
-            [this] {
-                if (m_on)
-                    m_soon.start();
-            },
-            Qt::UniqueConnection);
-    }
+    for (QScreen *screen : screens)
+        connect(screen, &QScreen::geometryChanged, this, &DesktopController::checkSoon, Qt::UniqueConnection);
+    checkSoon();
+}
+
+void DesktopController::checkSoon()
+{
     if (m_on)
         m_soon.start();
 }

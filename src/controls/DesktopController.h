@@ -65,6 +65,7 @@ Q_SIGNALS:
 
 private:
     void check();
+    void checkSoon();
     void pictureFound(const QList<DesktopPicture> &pictures);
     void build(const QList<DesktopPicture> &pictures, const QList<QScreen *> &screens, const QList<QImage> &images);
     void animateWindows(bool visible);
