@@ -84,7 +84,9 @@ bool hasDesktop(const QString &currentDesktop, const QString &name)
 }
 
 // pcmanfm: one file per monitor, desktop-items-<n>.conf, in a profile
-// folder (LXDE's own under LXDE).
+// folder (LXDE's own under LXDE). A monitor without a file has pcmanfm's
+// defaults: no picture. With wallpaper_common=0 each virtual desktop has a
+// picture of its own, wallpaper<n>; the first one's stands for all.
 std::optional<Pictures> readPcmanfm(const QString &configHome, const QString &currentDesktop,
                                     const QStringList &screens)
 {
@@ -93,22 +95,21 @@ std::optional<Pictures> readPcmanfm(const QString &configHome, const QString &cu
         profiles.prepend(u"LXDE"_s);
     for (const QString &profile : profiles) {
         const QString dir = configHome + u"/pcmanfm/"_s + profile + u"/desktop-items-"_s;
-        const std::optional<IniFile> first = readIni(dir + u"0.conf"_s);
-        if (!first)
+        if (!QFileInfo::exists(dir + u"0.conf"_s))
             continue;
         Pictures pictures;
         for (qsizetype i = 0; i < screens.size(); ++i) {
-            std::optional<IniFile> own = i == 0 ? first : readIni(dir + QString::number(i) + u".conf"_s);
-            QHash<QString, QString> keys = (own ? *own : *first).value(u"*"_s);
-            // One picture for every monitor.
-            if (keys.value(u"wallpaper_common"_s) == u"1"_s)
-                keys.insert(u"wallpaper"_s, first->value(u"*"_s).value(u"wallpaper"_s));
+            const std::optional<IniFile> ini = readIni(dir + QString::number(i) + u".conf"_s);
+            const QHash<QString, QString> keys = ini ? ini->value(u"*"_s) : QHash<QString, QString>();
             Picture picture;
             const QColor background = QColor::fromString(keys.value(u"desktop_bg"_s));
             if (background.isValid())
                 picture.color = background;
+            QString wallpaper = keys.value(u"wallpaper"_s);
+            if (keys.value(u"wallpaper_common"_s) == u"0"_s && keys.contains(u"wallpaper0"_s))
+                wallpaper = keys.value(u"wallpaper0"_s);
             if (keys.value(u"wallpaper_mode"_s) != u"color"_s)
-                picture.path = localPath(keys.value(u"wallpaper"_s));
+                picture.path = localPath(wallpaper);
             pictures << picture;
         }
         return pictures;

@@ -142,8 +142,10 @@ private Q_SLOTS:
         fixture.button.click();
         QTRY_COMPARE(rebuilt.size(), 1);
         QCOMPARE(fixture.controller->windows().size(), QGuiApplication::screens().size());
-        // The second monitor has no file: it shows the first one's picture.
-        QCOMPARE(middle(fixture.controller->windows().at(1)), QColor(Qt::yellow));
+        QCOMPARE(middle(fixture.controller->windows().at(0)), QColor(Qt::yellow));
+        // The second monitor has no settings of its own: a plain colour.
+        QVERIFY(fixture.controller->windows().at(1)->picture().isNull());
+        QCOMPARE(fixture.controller->windows().at(1)->color(), QColor(Qt::black));
         QVERIFY(!fixture.controller->windowsNeedUpdate(fixture.controller->wallpapers()));
         QVERIFY(fixture.controller->windowsNeedUpdate(fixture.controller->wallpapers().mid(1)));
     }

@@ -125,18 +125,17 @@ private Q_SLOTS:
                       u"[*]\nwallpaper_mode=fit\nwallpaper=/pics/b.png\ndesktop_bg=#000000\n"_s}}
             << two
             << std::optional(Pictures{picture(u"/pics/a.png"_s, QColor(0x10, 0x20, 0x30)), picture(u"/pics/b.png"_s)});
-        QTest::newRow("pcmanfm, one picture for all")
+        QTest::newRow("pcmanfm, a picture a virtual desktop")
             << Source::Pcmanfm << u""_s
-            << Files{{u"pcmanfm/default/desktop-items-0.conf"_s, u"[*]\nwallpaper_common=1\nwallpaper=/pics/a.png\n"_s},
-                     {u"pcmanfm/default/desktop-items-1.conf"_s,
-                      u"[*]\nwallpaper_common=1\nwallpaper=/pics/old.png\ndesktop_bg=#ffffff\n"_s}}
-            << two << std::optional(Pictures{picture(u"/pics/a.png"_s), picture(u"/pics/a.png"_s, Qt::white)});
-        QTest::newRow("pcmanfm, colour only, no file for the second monitor")
+            << Files{{u"pcmanfm/default/desktop-items-0.conf"_s,
+                      u"[*]\nwallpaper_common=0\nwallpapers_configured=2\nwallpaper0=/pics/first.png\n"
+                      "wallpaper1=/pics/second.png\nwallpaper=/pics/old.png\n"_s}}
+            << QStringList{u"L"_s} << std::optional(Pictures{picture(u"/pics/first.png"_s)});
+        QTest::newRow("pcmanfm, colour only; no file for the second monitor")
             << Source::Pcmanfm << u""_s
             << Files{{u"pcmanfm/default/desktop-items-0.conf"_s,
                       u"[*]\nwallpaper_mode=color\nwallpaper=/pics/a.png\ndesktop_bg=#336699\n"_s}}
-            << two
-            << std::optional(Pictures{picture({}, QColor(0x33, 0x66, 0x99)), picture({}, QColor(0x33, 0x66, 0x99))});
+            << two << std::optional(Pictures{picture({}, QColor(0x33, 0x66, 0x99)), picture({})});
         QTest::newRow("pcmanfm, LXDE's profile under LXDE")
             << Source::Pcmanfm << u"LXDE"_s
             << Files{{u"pcmanfm/LXDE/desktop-items-0.conf"_s, u"[*]\nwallpaper=file:///pics/lxde.png\n"_s},
