@@ -141,8 +141,13 @@ class CoverTest(DesktopCoversTestCase):
         self.assertLess(desktop, cover, "the cover is above the desktop")
         self.assertLess(cover, normal, "the cover is below the normal window")
 
-        # A normal window raised, clicked or newly mapped stays above it.
+        # A click on the cover leaves the keyboard where it was, and a normal
+        # window raised, clicked or newly mapped stays above the cover.
+        active = self.desktop.x11(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False)
         self.desktop.x11(["xdotool", "mousemove", "400", "300", "click", "1"])
+        time.sleep(0.3)
+        self.assertEqual(self.desktop.x11(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False), active)
+        self.assertNotIn(self.covers()[0], active)
         late = self.desktop.spawn(["xmessage", "-geometry", "200x100+300+700", "a later window"],
                                   self.desktop.base_env(), name="xmessage-late")
         wait_until(lambda: sum('"xmessage"' in info for _wid, info in self.stacking()) == 2, START_TIMEOUT,
