@@ -106,8 +106,7 @@ void PanelController::setUp()
     m_trackingController->setPanelController(this);
     m_trackingController->enableTracking();
 
-    if (const auto duration = m_settings->doubleValue(keys::AnimationDuration))
-        m_animationDuration = *duration;
+    m_animationDuration = m_settings->read(keys::AnimationDuration);
 }
 
 bool PanelController::isShown() const
@@ -137,7 +136,7 @@ bool PanelController::isPanelVisible() const
 
 panel::Side PanelController::side() const
 {
-    return panel::sideFromSetting(m_settings->stringValue(keys::Location));
+    return panel::sideFromSetting(m_settings->read(keys::Location));
 }
 
 void PanelController::moveContent(int x)

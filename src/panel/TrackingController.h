@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsKeys.h"
 #include "panel/MouseHook.h"
 #include "panel/PanelControlling.h"
 #include "panel/PanelGeometry.h"
@@ -100,8 +101,8 @@ private:
     // The strip is wanted (screen-edge activation on); it is only on screen
     // while the panel is not.
     bool m_trackingEnabled = false;
-    double m_showSensitivity = panel::kDefaultShowSensitivity;
-    double m_hideSensitivity = panel::kDefaultHideSensitivity;
+    double m_showSensitivity = keys::MouseShowSensitivity.defaultValue;
+    double m_hideSensitivity = keys::MouseHideSensitivity.defaultValue;
     std::function<bool()> m_holdOpen;
     std::function<void()> m_firstTrigger;
 };
