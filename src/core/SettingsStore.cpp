@@ -249,17 +249,17 @@ void SettingsStore::load()
     const QString from = recovered ? "the last good copy "_L1 + lastGood : u"empty settings"_s;
 
     if (aside.isEmpty()) {
-        qCWarning(lcSettings).noquote() << "Settings file" << m_filePath << "could not be read (" << main.problem
-                                        << ") nor moved aside; started from" << from
-                                        << "and leaving the file untouched";
+        qCWarning(lcSettings).noquote()
+            << u"Settings file %1 could not be read (%2) nor moved aside; started from %3 and leaving the file untouched"_s
+                   .arg(m_filePath, main.problem, from);
         // Do not replace a file we could not keep a copy of.
         m_reportedWriteFailure = true;
         m_lastError = u"The settings file %1 could not be read; changes are kept in memory only."_s.arg(m_filePath);
         m_filePath.clear();
         return;
     }
-    qCWarning(lcSettings).noquote() << "Settings file" << m_filePath << "could not be read (" << main.problem
-                                    << "); moved it to" << aside << "and started from" << from;
+    qCWarning(lcSettings).noquote() << u"Settings file %1 could not be read (%2); moved it to %3 and started from %4"_s
+                                           .arg(m_filePath, main.problem, aside, from);
     if (recovered) {
         // Put the copy back in place, so the next start finds it too.
         for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
@@ -448,8 +448,8 @@ bool SettingsStore::flush()
                 error = u"it cannot be read (%1) nor moved aside"_s.arg(current.problem);
             } else {
                 qCWarning(lcSettings).noquote()
-                    << "Settings file" << m_filePath << "could not be read (" << current.problem << "); moved it to"
-                    << aside << "and wrote the settings Lumadeck holds";
+                    << u"Settings file %1 could not be read (%2); moved it to %3 and wrote the settings Lumadeck holds"_s
+                           .arg(m_filePath, current.problem, aside);
             }
         }
         const QJsonObject merged = withPending(base);
@@ -468,7 +468,7 @@ bool SettingsStore::flush()
             if (!writeAtomically(lastGood, bytes, &backupError) && !m_reportedBackupFailure) {
                 m_reportedBackupFailure = true;
                 qCWarning(lcSettings).noquote()
-                    << "Cannot keep a copy of the settings at" << lastGood << "(" << backupError << ")";
+                    << u"Cannot keep a copy of the settings at %1 (%2)"_s.arg(lastGood, backupError);
             }
             m_pending.clear();
             takeValues(merged);
@@ -504,7 +504,7 @@ QString SettingsStore::keepAside(const QString &kind, const QByteArray &data)
         path = m_filePath + ".corrupt-"_L1 + kind + u'-' + stampNow() + u'-' + QString::number(n);
     QString error;
     if (!QDir().mkpath(info.absolutePath()) || !writeAtomically(path, data, &error)) {
-        qCWarning(lcSettings).noquote() << "Cannot keep a copy at" << path << "(" << error << ")";
+        qCWarning(lcSettings).noquote() << u"Cannot keep a copy at %1 (%2)"_s.arg(path, error);
         return {};
     }
     // Oldest first: the names end in their time.

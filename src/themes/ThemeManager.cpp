@@ -135,9 +135,10 @@ void ThemeManager::load()
 void ThemeManager::setAsideMalformedThemes(const QJsonValue &stored, const QString &reason)
 {
     const QString path = m_store->keepAside(QString(kAsideKind), jsonText(stored));
-    qCWarning(lcThemes).noquote() << "Stored themes could not all be read (" << reason << "); kept the stored value in"
-                                  << (path.isEmpty() ? u"no file (it could not be written)"_s : path)
-                                  << "before rewriting the themes";
+    const QString where = path.isEmpty() ? u"no file (it could not be written)"_s : path;
+    qCWarning(lcThemes).noquote()
+        << u"Stored themes could not all be read (%1); kept the stored value in %2 before rewriting the themes"_s.arg(
+               reason, where);
 }
 
 void ThemeManager::moveOldCopiesOutOfTheSettings()
