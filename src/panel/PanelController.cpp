@@ -107,6 +107,11 @@ void PanelController::setUp()
     m_trackingController->enableTracking();
 
     m_animationDuration = m_settings->read(keys::AnimationDuration);
+    // An edit in the settings file while Lumadeck runs sets the next slide.
+    connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        if (key == keys::AnimationDuration.name)
+            m_animationDuration = m_settings->read(keys::AnimationDuration);
+    });
 }
 
 bool PanelController::isShown() const

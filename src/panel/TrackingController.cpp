@@ -25,9 +25,24 @@ TrackingController::TrackingController(SettingsStore *settings, std::unique_ptr<
     connect(m_strip.get(), &ActivationStrip::mouseExited, this, &TrackingController::mouseExited);
 
     readSensitivities();
+    // Edits made in the settings file while Lumadeck runs take effect too.
+    connect(m_settings, &SettingsStore::valueChanged, this, &TrackingController::settingChanged);
 }
 
 TrackingController::~TrackingController() = default;
+
+void TrackingController::settingChanged(const QString &key)
+{
+    if (key == keys::MouseShowSensitivity.name || key == keys::MouseHideSensitivity.name) {
+        readSensitivities();
+        updateTrackingRect();
+    } else if (key == keys::MouseActivation.name && m_started) {
+        if (m_settings->read(keys::MouseActivation))
+            enableTracking();
+        else
+            disableTracking();
+    }
+}
 
 void TrackingController::readSensitivities()
 {
@@ -57,6 +72,7 @@ void TrackingController::globalUpdate()
     readSensitivities();
     // The hook reports to the tracker only once start-up has settled.
     QTimer::singleShot(kDelegateDelayMs, this, [this] { m_mouseHook->setDelegate(this); });
+    m_started = true;
     if (m_settings->read(keys::MouseActivation))
         enableTracking();
     else

@@ -86,6 +86,7 @@ public:
 
 private:
     void readSensitivities();
+    void settingChanged(const QString &key);
     void trigger();
     void startHook();
     panel::Side side() const;
@@ -101,6 +102,8 @@ private:
     // The strip is wanted (screen-edge activation on); it is only on screen
     // while the panel is not.
     bool m_trackingEnabled = false;
+    // Start-up's globalUpdate has run: the activation setting is followed.
+    bool m_started = false;
     double m_showSensitivity = keys::MouseShowSensitivity.defaultValue;
     double m_hideSensitivity = keys::MouseHideSensitivity.defaultValue;
     std::function<bool()> m_holdOpen;

@@ -141,6 +141,18 @@ private Q_SLOTS:
         QVERIFY(panel().calls.isEmpty());
     }
 
+    // The settings file edited while the pane is open: it shows the new
+    // values and moves nothing.
+    void followsEditedSettings()
+    {
+        create();
+        settings()->setValue(keys::Location, u"right"_s);
+        settings()->setValue(keys::AnimationDuration, 0.5);
+        QCOMPARE(m_pane->locationButton()->currentText(), u"Right"_s);
+        QCOMPARE(m_pane->animationDurationLabel()->text(), u"0.5s"_s);
+        QVERIFY(panel().calls.isEmpty());
+    }
+
     void choosingRightMovesThePanelThere()
     {
         create();

@@ -354,8 +354,12 @@ private Q_SLOTS:
         create();
         const QString entryPath = autostart().entryPath();
 
+        // Edited in the settings file: the pane follows at once.
         settings()->setValue(keys::MouseActivation, false);
         settings()->setValue(keys::AutomaticChecks, true);
+        QVERIFY(!m_pane->enableMouseButton()->isChecked());
+        QVERIFY(!m_pane->mouseSensSlider()->isEnabled());
+        QVERIFY(m_pane->autoUpdateButton()->isChecked());
         // Switched off elsewhere, the way GNOME's settings do it.
         {
             QFile entry(entryPath);

@@ -243,6 +243,13 @@ private Q_SLOTS:
         QVERIFY(!panel->slideAnimation());
     }
 
+    void followsAnEditedDuration()
+    {
+        PanelController *panel = start({{keys::AnimationDuration.name, 0.3}});
+        m_settings->setValue(keys::AnimationDuration, 0.6);
+        QCOMPARE(panel->animationDuration(), 0.6);
+    }
+
     void closedPanelKeepsItsWidthWhenTheLayoutAsksForTheOpenOne()
     {
         PanelController *panel =

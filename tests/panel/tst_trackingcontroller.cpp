@@ -261,6 +261,26 @@ private Q_SLOTS:
         QCOMPARE(tracker->hideSensitivity(), 0.4);
     }
 
+    // The settings file edited while Lumadeck runs: the tracker follows.
+    void followsEditedSettings()
+    {
+        TrackingController *tracker = makeTracker();
+        tracker->mouseHook()->setDelegate(nullptr);
+        NotificationCenter::defaultCenter()->post(notifications::GlobalUpdate);
+        QVERIFY(tracker->isTrackingEnabled());
+
+        m_settings->setValue(keys::MouseShowSensitivity, 0.6);
+        m_settings->setValue(keys::MouseHideSensitivity, 0.1);
+        QCOMPARE(tracker->showSensitivity(), 0.6);
+        QCOMPARE(tracker->hideSensitivity(), 0.1);
+        m_settings->setValue(keys::MouseActivation, false);
+        QVERIFY(!tracker->isTrackingEnabled());
+        QVERIFY(!tracker->activationStrip()->isVisible());
+        m_settings->setValue(keys::MouseActivation, true);
+        QVERIFY(tracker->isTrackingEnabled());
+        QVERIFY(tracker->activationStrip()->isVisible());
+    }
+
     void globalUpdateFollowsTheActivationSetting()
     {
         TrackingController *tracker =

@@ -72,11 +72,14 @@ DisplayViewController::DisplayViewController(SettingsStore *settings, QWidget *p
     connect(m_resetButton, &QPushButton::clicked, this, &DisplayViewController::resetPress);
 
     selectStoredLocation();
-    {
-        const QSignalBlocker blocker(m_animationSlider);
-        m_animationSlider->setDoubleValue(m_settings->read(keys::AnimationDuration));
-    }
-    m_animationDurationLabel->setText(durationText(m_animationSlider->doubleValue()));
+    showStoredDuration();
+    // The settings file may be edited while the pane is open.
+    connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        if (key == keys::Location.name)
+            selectStoredLocation();
+        else if (key == keys::AnimationDuration.name)
+            showStoredDuration();
+    });
 
     // Listed now as well as on showing, so the popup is never empty.
     loadScreens();
@@ -169,6 +172,15 @@ void DisplayViewController::selectStoredLocation()
     const int index = m_locationButton->findData(m_settings->read(keys::Location));
     if (index >= 0)
         m_locationButton->setCurrentIndex(index);
+}
+
+void DisplayViewController::showStoredDuration()
+{
+    {
+        const QSignalBlocker blocker(m_animationSlider);
+        m_animationSlider->setDoubleValue(m_settings->read(keys::AnimationDuration));
+    }
+    m_animationDurationLabel->setText(durationText(m_animationSlider->doubleValue()));
 }
 
 void DisplayViewController::storeLocationFromPopup()

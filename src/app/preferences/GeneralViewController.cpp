@@ -98,6 +98,17 @@ GeneralViewController::GeneralViewController(SettingsStore *settings, StartAtLog
 
     bindStoredShortcut();
     updateUI();
+    // The settings file may be edited while the pane is open.
+    connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        for (QLatin1StringView shown :
+             {keys::MouseActivation.name, keys::ActivationPoint.name, keys::MouseShowSensitivity.name,
+              keys::MouseHideSensitivity.name, keys::AutomaticChecks.name}) {
+            if (key == shown) {
+                updateUI();
+                return;
+            }
+        }
+    });
 }
 
 GeneralViewController::~GeneralViewController() = default;
