@@ -329,8 +329,11 @@ void GeneralViewController::bindStoredShortcut()
         // A value that does not read as a shortcut stays stored, untouched,
         // until the user records a new one.
         if (m_settings->contains(keys::GlobalShortcut)) {
-            qCWarning(lcGeneral) << "The stored global shortcut" << m_settings->value(keys::GlobalShortcut)
-                                 << "is not a key combination; no shortcut is bound";
+            // Text that is no combination; the settings already named a
+            // value that is not text at all.
+            if (const std::optional<QString> text = m_settings->read(keys::GlobalShortcut))
+                qCWarning(lcGeneral) << "The stored global shortcut" << *text
+                                     << "is not a key combination; no shortcut is bound";
             m_shortcutStatusLabel->setText(tr("The stored shortcut could not be read. Record a new one."));
         }
         m_binder->bind({});
