@@ -1,9 +1,11 @@
 #include "controls/ControlsViewController.h"
 
 #include "controls/BTController.h"
+#include "controls/BrightnessController.h"
 #include "controls/ComsViewController.h"
 #include "controls/DNDController.h"
 #include "controls/DesktopController.h"
+#include "controls/NightModeController.h"
 #include "controls/ShortcutViewController.h"
 #include "controls/WifiController.h"
 #include "core/NotificationCenter.h"
@@ -89,10 +91,14 @@ void ControlsViewController::setUp()
     if (m_assembled)
         return;
     m_assembled = true;
-    // Night mode, brightness and the shelf have no pane yet; their slots
-    // stay out of the stack.
-    const QList<QWidget *> stack = {
-        m_toggleView, nullptr, nullptr, m_musicController->view(), nullptr, m_shortcutController->view()};
+    // The shelf has no pane yet; its slot, and those of panes nobody
+    // handed over, stay out of the stack.
+    const QList<QWidget *> stack = {m_toggleView,
+                                    m_nightModeController ? m_nightModeController->view() : nullptr,
+                                    m_brightnessController ? m_brightnessController->view() : nullptr,
+                                    m_musicController->view(),
+                                    nullptr,
+                                    m_shortcutController->view()};
     int index = 0;
     for (QWidget *view : stack) {
         if (!view)
@@ -114,15 +120,35 @@ QList<QWidget *> ControlsViewController::paneViews() const
     return views;
 }
 
+void ControlsViewController::setNightModeController(NightModeController *nightMode)
+{
+    if (m_assembled || m_nightModeController)
+        return;
+    m_nightModeController = nightMode;
+    nightMode->setParent(this);
+}
+
+void ControlsViewController::setBrightnessController(BrightnessController *brightness)
+{
+    if (m_assembled || m_brightnessController)
+        return;
+    m_brightnessController = brightness;
+    brightness->setParent(this);
+}
+
 void ControlsViewController::setPanel(PaneResizing *panel)
 {
     m_musicController->setPanel(panel);
     m_comsController->setPanel(panel);
+    if (m_nightModeController)
+        m_nightModeController->setPanel(panel);
 }
 
 void ControlsViewController::setPanelShown(bool shown)
 {
     m_musicController->setPanelShown(shown);
+    if (m_brightnessController)
+        m_brightnessController->setPanelShown(shown);
 }
 
 void ControlsViewController::themeUpdate()

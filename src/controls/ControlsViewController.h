@@ -11,11 +11,13 @@ class QVBoxLayout;
 
 namespace lumadeck {
 
+class BrightnessController;
 class BTController;
 class ComsViewController;
 class DNDController;
 class DesktopController;
 class FlatButton;
+class NightModeController;
 class PaneResizing;
 class ShortcutViewController;
 class WifiController;
@@ -49,6 +51,11 @@ public:
     ~ControlsViewController() override;
 
     QWidget *view() const { return m_view; }
+    // Panes made by whoever builds the page; taken before setUp() into
+    // their slots, owned from then on.
+    void setNightModeController(NightModeController *nightMode);
+    void setBrightnessController(BrightnessController *brightness);
+
     // Builds the stack. Runs once, after the panel has taken the page.
     void setUp();
 
@@ -67,6 +74,8 @@ public:
     FlatButton *bluetoothButton() const { return m_bluetoothButton; }
     FlatButton *desktopButton() const { return m_desktopButton; }
     MusicViewController *musicController() const { return m_musicController; }
+    NightModeController *nightModeController() const { return m_nightModeController; }
+    BrightnessController *brightnessController() const { return m_brightnessController; }
     ComsViewController *comsController() const { return m_comsController; }
     DNDController *dndController() const { return m_dndController; }
     WifiController *wifiController() const { return m_wifiController; }
@@ -87,6 +96,8 @@ private:
     FlatButton *m_bluetoothButton = nullptr;
     FlatButton *m_desktopButton = nullptr;
     MusicViewController *m_musicController = nullptr;
+    NightModeController *m_nightModeController = nullptr;
+    BrightnessController *m_brightnessController = nullptr;
     ComsViewController *m_comsController = nullptr;
     DNDController *m_dndController = nullptr;
     WifiController *m_wifiController = nullptr;

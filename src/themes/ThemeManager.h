@@ -52,7 +52,11 @@ public:
 
     // Loads the stored themes and the selection (start-up). Posts nothing and
     // does not write "selectedTheme"; writes the whole working list back to
-    // "themes".
+    // "themes". Stored copies of the built-ins are replaced by the fresh
+    // ones; every other stored theme is kept, and one with the id of an
+    // earlier one gets a new id. A stored value that cannot be carried over
+    // whole is first kept in a file beside the settings
+    // (defaults.json.corrupt-themes-<time>, the last three).
     ThemeManager(SettingsStore *store, NotificationCenter *center, QObject *parent = nullptr);
     ~ThemeManager() override;
 
@@ -96,8 +100,9 @@ public:
     // equals it (a theme with unsaved edits keeps its stored entry).
     bool deleteTheme(const ThemePtr &theme);
     // Adds a downloaded theme to the store and the working list, then posts
-    // "themeDownload".
-    void installTheme(const ThemePtr &theme);
+    // "themeDownload". A theme already here (same id, equal) is not added
+    // again (false); one whose id another theme has gets a new id.
+    bool installTheme(const ThemePtr &theme);
 
     // True when a stored entry equals the theme (no unsaved changes).
     bool isSavedWithTheme(const Theme &theme) const;
@@ -113,6 +118,8 @@ public:
 private:
     void load();
     void setAsideMalformedThemes(const QJsonValue &stored, const QString &reason);
+    void moveOldCopiesOutOfTheSettings();
+    qsizetype indexOfId(const QString &id) const;
     qsizetype indexOfEqual(const Theme &theme) const;
     static ThemePtr firstWithId(const QList<ThemePtr> &list, const QString &id);
     static void fail(const QString &message);

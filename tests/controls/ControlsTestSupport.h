@@ -1,28 +1,78 @@
 #pragma once
 
-#include "core/Alerts.h"
-#include "core/NotificationCenter.h"
-#include "core/SettingsStore.h"
-#include "platform/ToggleService.h"
-#include "themes/ThemeManager.h"
+#include "FakePlayer.h"
 
+#include "controls/MusicViewController.h"
+#include "core/Alerts.h"
+#include "platform/PlayersAgent.h"
+#include "platform/ToggleService.h"
+#include "ui/LayoutConstraint.h"
+#include "ui/PaneResizing.h"
+
+#include <QDBusConnection>
 #include <QList>
 #include <QString>
-#include <QTemporaryDir>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
 
 namespace lumadeck::test {
 
-// A theme store on a settings file of its own, installed as the
-// process-wide one while it lives, so that no test reads or writes the
-// user's settings.
-struct ThemeScope {
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath(QStringLiteral("defaults.json"))};
-    ThemeManager manager{&store, NotificationCenter::defaultCenter()};
+// An agent over fake players, for a music pane: the test announces players
+// with launch() and removes them with quit().
+struct FakeAgents {
+    std::vector<FakePlayer *> made;
+    PlayersAgent *agent = nullptr;
 
-    ThemeScope() { ThemeManager::setShared(&manager); }
-    ~ThemeScope() { ThemeManager::setShared(nullptr); }
-    Q_DISABLE_COPY_MOVE(ThemeScope)
+    MusicViewController::AgentFactory factory()
+    {
+        return [this] {
+            auto created = std::make_unique<PlayersAgent>(QDBusConnection(QString()), [this](const QString &name) {
+                auto player = std::make_unique<FakePlayer>(name);
+                made.push_back(player.get());
+                return player;
+            });
+            agent = created.get();
+            return created;
+        };
+    }
+
+    FakePlayer *launch(const QString &name)
+    {
+        agent->didLaunchApplication(name);
+        return made.back();
+    }
+
+    void quit(FakePlayer *player)
+    {
+        std::erase(made, player);
+        agent->didTerminateApplication(player->playerBundleIdentifier());
+    }
+};
+
+// The panel's side of height changes, held until the test lets them end.
+struct HeldResizes final : PaneResizing {
+    struct Request {
+        QWidget *view;
+        int height;
+        std::function<void()> done;
+    };
+    std::vector<Request> requests;
+
+    void resizeView(QWidget *view, int height, std::function<void()> done) override
+    {
+        requests.push_back({view, height, std::move(done)});
+    }
+
+    // Ends the oldest height change still held: the pane gets its height.
+    void finish()
+    {
+        Request request = std::move(requests.front());
+        requests.erase(requests.begin());
+        constraintForAttribute(request.view, LayoutConstraint::Attribute::Height)->setConstant(request.height);
+        request.done();
+    }
 };
 
 // A system switch the test drives: it is there or not, on or off, and it

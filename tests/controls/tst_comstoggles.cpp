@@ -9,6 +9,7 @@
 #include "ui/PaneResizing.h"
 
 #include "ControlsTestSupport.h"
+#include "ThemeFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,7 +76,7 @@ class TestComsToggles final : public QObject
 {
     Q_OBJECT
 
-    ThemeScope m_themes;
+    ThemeFixture m_themes;
 
 private Q_SLOTS:
     void toggleFollowsService_data()

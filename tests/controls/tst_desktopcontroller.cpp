@@ -5,6 +5,7 @@
 #include "ui/FlatButton.h"
 
 #include "ControlsTestSupport.h"
+#include "ThemeFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ class TestDesktopController final : public QObject
 {
     Q_OBJECT
 
-    ThemeScope m_themes;
+    ThemeFixture m_themes;
     QTemporaryDir m_dir;
 
     struct Fixture {

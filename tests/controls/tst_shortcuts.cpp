@@ -2,6 +2,7 @@
 #include "ui/FlatButton.h"
 
 #include "ControlsTestSupport.h"
+#include "ThemeFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,7 +52,7 @@ class TestShortcuts final : public QObject
 {
     Q_OBJECT
 
-    ThemeScope m_themes;
+    ThemeFixture m_themes;
     QTemporaryDir m_dir;
 
 private Q_SLOTS:

@@ -1,15 +1,19 @@
 #!/usr/bin/python3
-"""Reads or presses the named controls of one program over AT-SPI.
+"""Reads and drives the controls of one program over AT-SPI.
 
-  atspi_controls.py PID             prints {accessible name: state} as JSON
-  atspi_controls.py PID press NAME  runs the first action of the control
-                                    named NAME, prints {"pressed": true|false}
+  atspi_controls.py PID dump
+      prints a JSON list of the program's nodes that have a name or a
+      description: {"name", "description", "role", "states", "value",
+      "actions"}
+  atspi_controls.py PID action NAME ACTION
+      runs the action (for example "Press" or "Toggle") of the first node
+      named NAME
+  atspi_controls.py PID set-value NAME VALUE
+      sets the value of the first node named NAME (a slider)
 
-A state is {"role", "checked", "enabled", "description"}; "description" is
-what a screen reader reads after the name (Qt gives the tooltip when no
-description is set). Like atspi_figures.py this runs as a short-lived
-process with the private desktop's environment, because pyatspi binds
-itself to one accessibility bus for the life of the Python process.
+pyatspi binds itself to the accessibility bus it finds at import, for the
+life of the process, so tests run this short-lived helper with the private
+desktop's environment. Exits with 3 when the node or its action is missing.
 """
 
 import contextlib
@@ -38,42 +42,55 @@ def walk(node, depth=0):
             yield from walk(node.getChildAtIndex(i), depth + 1)
 
 
-def controls(app):
-    found = {}
-    for node in walk(app):
-        with contextlib.suppress(Exception):
-            if not node.name or node.name in found:
-                continue
-            states = node.getState()
-            found[node.name] = {
-                "role": node.getRoleName(),
-                "checked": states.contains(pyatspi.STATE_CHECKED),
-                "enabled": states.contains(pyatspi.STATE_ENABLED),
-                "description": node.description or "",
-            }
-    return found
+def describe(node):
+    entry = {"name": node.name, "description": node.description, "role": node.getRoleName(),
+             "states": sorted(pyatspi.stateToString(s) for s in node.getState().getStates()),
+             "value": None, "actions": []}
+    with contextlib.suppress(Exception):
+        entry["value"] = node.queryValue().currentValue
+    with contextlib.suppress(Exception):
+        action = node.queryAction()
+        entry["actions"] = [action.getName(i) for i in range(action.nActions)]
+    return entry
 
 
-def press(app, name):
+def find(app, name):
     for node in walk(app):
         with contextlib.suppress(Exception):
             if node.name == name:
-                action = node.queryAction()
-                if action.nActions > 0:
-                    return bool(action.doAction(0))
-    return False
+                return node
+    return None
 
 
 def main():
-    app = application(int(sys.argv[1]))
-    if app is None:
-        json.dump({} if len(sys.argv) < 3 else {"pressed": False}, sys.stdout)
-        return
-    if len(sys.argv) >= 4 and sys.argv[2] == "press":
-        json.dump({"pressed": press(app, sys.argv[3])}, sys.stdout)
-    else:
-        json.dump(controls(app), sys.stdout)
+    pid, command = int(sys.argv[1]), sys.argv[2]
+    app = application(pid)
+    if command == "dump":
+        nodes = []
+        for node in walk(app):
+            with contextlib.suppress(Exception):
+                if node.name or node.description:
+                    nodes.append(describe(node))
+        json.dump(nodes, sys.stdout)
+        return 0
+    node = find(app, sys.argv[3]) if app is not None else None
+    if node is None:
+        print(f"no node named {sys.argv[3]!r}", file=sys.stderr)
+        return 3
+    if command == "action":
+        action = node.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == sys.argv[4]:
+                action.doAction(i)
+                return 0
+        print(f"{sys.argv[3]!r} has no action {sys.argv[4]!r}", file=sys.stderr)
+        return 3
+    if command == "set-value":
+        node.queryValue().currentValue = float(sys.argv[4])
+        return 0
+    print(f"unknown command {command!r}", file=sys.stderr)
+    return 2
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

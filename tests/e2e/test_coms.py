@@ -63,15 +63,28 @@ class Accessibility:
         result = subprocess.run([PYTHON, self.SCRIPT, *map(str, args)], env=self.env, capture_output=True,
                                 text=True, timeout=60)
         if result.returncode != 0:
-            raise AssertionError(f"atspi_controls.py failed: {result.stderr}")
-        return json.loads(result.stdout)
+            raise AssertionError(f"atspi_controls.py {args} failed: {result.stderr}")
+        return result.stdout
 
     def controls(self, pid):
-        return self._run(pid)
+        """{name: {"checked", "enabled", "description", "actions"}} of the
+        program's named nodes (the first of each name)."""
+        found = {}
+        for node in json.loads(self._run(pid, "dump")):
+            if node["name"] and node["name"] not in found:
+                found[node["name"]] = {"checked": "checked" in node["states"],
+                                       "enabled": "enabled" in node["states"],
+                                       "description": node["description"] or "",
+                                       "actions": node["actions"]}
+        return found
 
     def press(self, pid, name):
-        if not self._run(pid, "press", name).get("pressed"):
-            raise AssertionError(f"could not press {name!r}")
+        """Runs the control's own action: Toggle for a switch, Press for a
+        button."""
+        control = self.controls(pid).get(name)
+        if not control or not control["actions"]:
+            raise AssertionError(f"{name!r} cannot be pressed: {control}")
+        self._run(pid, "action", name, control["actions"][0])
 
 
 class ControlsTestCase(unittest.TestCase):

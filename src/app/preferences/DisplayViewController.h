@@ -15,6 +15,7 @@ class QScreen;
 namespace lumadeck {
 
 class HelpButton;
+class PositionFields;
 class ScaledSlider;
 class SettingsStore;
 
@@ -59,6 +60,7 @@ public:
     QLabel *animationDurationLabel() const { return m_animationDurationLabel; }
     QPushButton *resetButton() const { return m_resetButton; }
     HelpButton *helpButton() const { return m_helpButton; }
+    PositionFields *positionFields() const { return m_position; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -66,6 +68,7 @@ protected:
 private:
     void buildLayout();
     void selectStoredLocation();
+    void showStoredDuration();
     void storeLocationFromPopup();
     void later(std::function<void()> step);
     // Places the closed panel at the stored screen and side, and opens it.
@@ -82,6 +85,7 @@ private:
     QLabel *m_animationDurationLabel;
     QPushButton *m_resetButton;
     HelpButton *m_helpButton;
+    PositionFields *m_position;
 };
 
 } // namespace lumadeck
