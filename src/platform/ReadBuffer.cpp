@@ -37,11 +37,6 @@ bool ReadBuffer::readAll(int fd)
         if (n == 0)
             break;
         used += static_cast<std::size_t>(n);
-        // The kernel fills a read of a /proc (seq_file) or sysfs file as far
-        // as the file goes, so a read that leaves room is the end of it; this
-        // saves a second read per file.
-        if (used < m_capacity)
-            break;
     }
     m_size = used;
     return true;
