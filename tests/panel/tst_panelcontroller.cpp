@@ -577,6 +577,28 @@ private Q_SLOTS:
         QVERIFY(!panel->window()->isVisible());
         QVERIFY(!tracker->mouseHook()->isEnabled());
     }
+
+    // The Stats page keeps its figures current only while the panel is on
+    // screen: from the start of a slide in to the end of a slide out, and
+    // not after the panel is put back closed.
+    void statsPageFollowsThePanel()
+    {
+        PanelController *panel = start({{keys::AnimationDuration, 0.05}});
+        StatsViewController *stats = panel->statsViewController();
+        QVERIFY(!stats->isPanelShown());
+        panel->animatePanel(true);
+        QVERIFY(stats->isPanelShown());
+        waitIdle();
+        panel->animatePanel(false);
+        QVERIFY(stats->isPanelShown());
+        waitIdle();
+        QVERIFY(!stats->isPanelShown());
+
+        panel->animatePanel(true);
+        waitIdle();
+        panel->windowLocationUpdate();
+        QVERIFY(!stats->isPanelShown());
+    }
 };
 
 int main(int argc, char **argv)
