@@ -122,6 +122,9 @@ void PanelController::setUp()
     center->addObserver(notifications::ThemeUpdate, this, [this] { themeUpdate(); });
 
     m_statsViewController->setUp();
+    // The Stats page keeps its labels and graphs current only while it can
+    // be seen.
+    connect(m_window.get(), &OGPanel::shownChanged, m_statsViewController, &StatsViewController::setPanelShown);
     connect(m_window.get(), &OGPanel::frameChanged, m_trackingController, &TrackingController::windowDidResize);
     connect(m_window.get(), &OGPanel::frameChanged, this, &PanelController::fitContentToFrame);
 

@@ -22,9 +22,9 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -576,6 +576,28 @@ private Q_SLOTS:
         waitIdle();
         QVERIFY(!panel->window()->isVisible());
         QVERIFY(!tracker->mouseHook()->isEnabled());
+    }
+
+    // The Stats page keeps its figures current only while the panel is on
+    // screen: from the start of a slide in to the end of a slide out, and
+    // not after the panel is put back closed.
+    void statsPageFollowsThePanel()
+    {
+        PanelController *panel = start({{keys::AnimationDuration, 0.05}});
+        StatsViewController *stats = panel->statsViewController();
+        QVERIFY(!stats->isPanelShown());
+        panel->animatePanel(true);
+        QVERIFY(stats->isPanelShown());
+        waitIdle();
+        panel->animatePanel(false);
+        QVERIFY(stats->isPanelShown());
+        waitIdle();
+        QVERIFY(!stats->isPanelShown());
+
+        panel->animatePanel(true);
+        waitIdle();
+        panel->windowLocationUpdate();
+        QVERIFY(!stats->isPanelShown());
     }
 };
 
