@@ -18,7 +18,7 @@ import tempfile
 import unittest
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD_DIR = os.environ.get("LUMADECK_BUILD_DIR") or os.path.join(SOURCE_DIR, "build")
+BUILD_DIR = os.path.abspath(os.environ.get("LUMADECK_BUILD_DIR") or os.path.join(SOURCE_DIR, "build"))
 APP_ID = "org.pelmora.Lumadeck"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
