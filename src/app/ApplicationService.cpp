@@ -11,7 +11,7 @@ namespace lumadeck {
 ApplicationService::ApplicationService(QDBusConnection bus, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(bus))
-    , m_control(new ControlAdaptor(this))
+    , m_control(new ControlAdaptor(m_bus, this))
 {}
 
 ApplicationService::~ApplicationService()

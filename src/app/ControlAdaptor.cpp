@@ -2,16 +2,15 @@
 
 #include "app/ControlNames.h"
 
-#include <QDBusError>
-
 namespace lumadeck {
 
-ControlAdaptor::ControlAdaptor(QObject *parent)
+ControlAdaptor::ControlAdaptor(QDBusConnection bus, QObject *parent)
     : QDBusAbstractAdaptor(parent)
+    , m_bus(std::move(bus))
 {}
 
 template<typename Handler, typename... Args>
-void ControlAdaptor::run(const Handler &handler, Args &&...args)
+void ControlAdaptor::run(const QDBusMessage &call, const Handler &handler, Args &&...args)
 {
     if (handler) {
         handler(std::forward<Args>(args)...);
@@ -19,47 +18,53 @@ void ControlAdaptor::run(const Handler &handler, Args &&...args)
     }
     // Only reachable while start-up runs a nested event loop (an alert
     // about unreadable settings); the caller may simply try again.
-    if (calledFromDBus())
-        sendErrorReply(QDBusError::Failed, QStringLiteral("Lumadeck is still starting; try again in a moment."));
+    refuse(call, QDBusError::Failed, QStringLiteral("Lumadeck is still starting; try again in a moment."));
 }
 
-void ControlAdaptor::Toggle()
+void ControlAdaptor::refuse(const QDBusMessage &call, QDBusError::ErrorType type, const QString &message)
 {
-    run(m_commands.toggle);
+    // The error replaces the empty reply QtDBus would send on return.
+    call.setDelayedReply(true);
+    m_bus.send(call.createErrorReply(type, message));
 }
 
-void ControlAdaptor::Show()
+void ControlAdaptor::Toggle(const QDBusMessage &call)
 {
-    run(m_commands.show);
+    run(call, m_commands.toggle);
 }
 
-void ControlAdaptor::Hide()
+void ControlAdaptor::Show(const QDBusMessage &call)
 {
-    run(m_commands.hide);
+    run(call, m_commands.show);
 }
 
-void ControlAdaptor::ShowPage(const QString &page)
+void ControlAdaptor::Hide(const QDBusMessage &call)
+{
+    run(call, m_commands.hide);
+}
+
+void ControlAdaptor::ShowPage(const QString &page, const QDBusMessage &call)
 {
     const QStringList pages = control::pageNames();
     const qsizetype index = pages.indexOf(page);
     if (index < 0) {
-        sendErrorReply(QDBusError::InvalidArgs,
-                       QStringLiteral("Unknown page \"%1\". Pages: %2").arg(page, pages.join(QStringLiteral(", "))));
+        refuse(call, QDBusError::InvalidArgs,
+               QStringLiteral("Unknown page \"%1\". Pages: %2").arg(page, pages.join(QStringLiteral(", "))));
         return;
     }
-    run(m_commands.showPage, int(index));
+    run(call, m_commands.showPage, int(index));
 }
 
-void ControlAdaptor::ShowPreferences(const QString &pane)
+void ControlAdaptor::ShowPreferences(const QString &pane, const QDBusMessage &call)
 {
     const QStringList panes = control::paneNames();
     if (!pane.isEmpty() && !panes.contains(pane)) {
-        sendErrorReply(
-            QDBusError::InvalidArgs,
+        refuse(
+            call, QDBusError::InvalidArgs,
             QStringLiteral("Unknown preferences pane \"%1\". Panes: %2").arg(pane, panes.join(QStringLiteral(", "))));
         return;
     }
-    run(m_commands.showPreferences, pane);
+    run(call, m_commands.showPreferences, pane);
 }
 
 } // namespace lumadeck

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDBusAbstractAdaptor>
-#include <QDBusContext>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
 
 #include <functional>
 
@@ -26,29 +28,34 @@ struct ApplicationCommands {
 //                              for the pane last shown
 // An unknown page or pane is an org.freedesktop.DBus.Error.InvalidArgs
 // error whose message lists the names that exist.
-class ControlAdaptor final : public QDBusAbstractAdaptor, protected QDBusContext
+class ControlAdaptor final : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.pelmora.Lumadeck")
     Q_DISABLE_COPY_MOVE(ControlAdaptor)
 
 public:
-    explicit ControlAdaptor(QObject *parent);
+    // Registered with parent on bus, which carries the error replies.
+    ControlAdaptor(QDBusConnection bus, QObject *parent);
 
     void setCommands(ApplicationCommands commands) { m_commands = std::move(commands); }
 
+    // The trailing message is the call itself, which QtDBus hands over
+    // without listing it in the interface.
 public Q_SLOTS:
-    void Toggle();
-    void Show();
-    void Hide();
-    void ShowPage(const QString &page);
-    void ShowPreferences(const QString &pane);
+    void Toggle(const QDBusMessage &call);
+    void Show(const QDBusMessage &call);
+    void Hide(const QDBusMessage &call);
+    void ShowPage(const QString &page, const QDBusMessage &call);
+    void ShowPreferences(const QString &pane, const QDBusMessage &call);
 
 private:
     // Runs handler, or answers the call with an error when it is missing.
     template<typename Handler, typename... Args>
-    void run(const Handler &handler, Args &&...args);
+    void run(const QDBusMessage &call, const Handler &handler, Args &&...args);
+    void refuse(const QDBusMessage &call, QDBusError::ErrorType type, const QString &message);
 
+    QDBusConnection m_bus;
     ApplicationCommands m_commands;
 };
 

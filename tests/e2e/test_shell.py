@@ -66,7 +66,8 @@ class Lumadeck:
                 json.dump(settings, f)
 
     def start(self, *arguments, **env):
-        return self.desktop.spawn([APP, *arguments], self.desktop.app_env(self.home, **env), name="lumadeck")
+        # Each start logs to files of its own (lumadeck-<n>.stdout, ...).
+        return self.desktop.spawn([APP, *arguments], self.desktop.app_env(self.home, **env))
 
     def property(self, name):
         return self.desktop.lumadeck_property(name)
