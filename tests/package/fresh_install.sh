@@ -29,8 +29,10 @@ if leftover=$(comm -13 "$fresh" <(installed)) && [[ -n $leftover ]]; then
     exit 1
 fi
 
-step "apt install $deb"
-apt-get install -y -q "$deb" >/tmp/apt-install.log || { cat /tmp/apt-install.log; exit 1; }
+# Without the recommended packages: the package's own Depends must be
+# enough (a plain `apt install` adds the recommended ones on top).
+step "apt install --no-install-recommends $deb"
+apt-get install -y -q --no-install-recommends "$deb" >/tmp/apt-install.log || { cat /tmp/apt-install.log; exit 1; }
 grep -E '^Setting up lumadeck' /tmp/apt-install.log
 echo "Pulled in: $(comm -13 "$fresh" <(installed) | tr '\n' ' ')"
 
@@ -49,5 +51,5 @@ dpkg -L lumadeck | grep -E 'applications|metainfo|man1|scalable'
 step "Starting Lumadeck from its desktop entry, headless"
 # Only now the tools of the check itself; they come after the package's
 # dependencies were proven complete above.
-apt-get install -y -qq xvfb dbus-daemon python3-dbus python3-gi >/dev/null
+apt-get install -y -qq --no-install-recommends xvfb dbus-daemon python3-dbus python3-gi >/dev/null
 python3 tests/package/installed_check.py
