@@ -342,6 +342,14 @@ void PanelController::menuPress(int index)
     m_currentIndex = index;
 }
 
+void PanelController::showPage(int index)
+{
+    if (index != 0 && index != 1)
+        return;
+    m_menuButton->setSelectedSegment(index);
+    menuPress(index);
+}
+
 void PanelController::switchViews(QWidget *oldView, QWidget *newView)
 {
     if (!oldView || !newView)

@@ -90,6 +90,9 @@ public:
     void themeUpdate();
     // The page switch chose index (0 Controls, 1 Stats).
     void menuPress(int index);
+    // Switches to page index from outside the panel (a command), moving the
+    // page switch along; other indexes are ignored.
+    void showPage(int index) override;
     void switchViews(QWidget *oldView, QWidget *newView);
     // Gives a pane inside a page a new height and grows or shrinks the panel
     // by the same amount, animated while the panel is on screen; done runs

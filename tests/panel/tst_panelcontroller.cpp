@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -279,6 +280,26 @@ private Q_SLOTS:
         window->setFrame(QRect(1100, 0, 150, 100));
         QCOMPARE(window->frame(), QRect(1100, 550, 150, 100));
         QCOMPARE(window->geometry(), QRect(1100, 550, 150, 100));
+    }
+
+    void pageChosenByCommandMovesThePageSwitch()
+    {
+        PanelController *panel = start();
+        VibrantSegmentButton *button = panel->menuButton();
+        QSignalSpy triggered(button, &VibrantSegmentButton::triggered);
+        for (int index : {1, 0, 1}) {
+            panel->showPage(index);
+            QCOMPARE(panel->currentIndex(), index);
+            QCOMPARE(button->selectedSegment(), index);
+            waitIdle();
+        }
+        // Indexes that name no page leave page and switch alone.
+        panel->showPage(2);
+        panel->showPage(-1);
+        QCOMPARE(panel->currentIndex(), 1);
+        QCOMPARE(button->selectedSegment(), 1);
+        // The switch reports only the user's own choices.
+        QCOMPARE(triggered.count(), 0);
     }
 
     void pageSwitchCrossFadesAndTakesTheNewHeight()
