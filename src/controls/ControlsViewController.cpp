@@ -75,9 +75,9 @@ void ControlsViewController::setUp()
     if (m_assembled)
         return;
     m_assembled = true;
-    // Night mode, brightness, the shelf and the shortcuts have no pane yet;
-    // their slots stay out of the stack.
-    const QList<QWidget *> stack = {m_toggleView, nullptr, nullptr, m_musicController->view(), nullptr, nullptr};
+    // Night mode, brightness and the shortcuts have no pane yet; their
+    // slots stay out of the stack, as does the shelf's when none was given.
+    const QList<QWidget *> stack = {m_toggleView, nullptr, nullptr, m_musicController->view(), m_shelfView, nullptr};
     int index = 0;
     for (QWidget *view : stack) {
         if (!view)

@@ -44,6 +44,9 @@ public:
     QWidget *view() const { return m_view; }
     // Builds the stack. Runs once, after the panel has taken the page.
     void setUp();
+    // The file shelf's pane, made by whoever builds the panel (pages do not
+    // know each other); set before setUp(). The page takes the view.
+    void setShelfView(QWidget *view) { m_shelfView = view; }
 
     void setPanel(PaneResizing *panel);
     // The panel opened (true) or started to close (false).
@@ -74,6 +77,7 @@ private:
     FlatButton *m_bluetoothButton = nullptr;
     FlatButton *m_desktopButton = nullptr;
     MusicViewController *m_musicController = nullptr;
+    QPointer<QWidget> m_shelfView;
 };
 
 } // namespace lumadeck
