@@ -81,7 +81,8 @@ void DropController::buildView()
     m_collectionView = new FileGridView;
     m_collectionView->setAccessibleName(QStringLiteral("Shelf"));
     m_collectionView->setDelegate(this);
-    m_collectionView->resize(kPaneWidth, kEmptyHeight);
+    // As wide as the pane whether or not it is laid out yet.
+    m_collectionView->setFixedWidth(kPaneWidth);
     m_scrollArea->setWidget(m_collectionView);
     m_collectionView->setAutoFillBackground(false);
     QScrollBar *areaBar = m_scrollArea->verticalScrollBar();
@@ -217,13 +218,15 @@ bool DropController::acceptDrop(const QMimeData *data, int index)
         }
     } else {
         // Reorder in two walks over the dragged positions as they were when
-        // the drag started. Up: each one behind the drop position comes
-        // forward to it, the position moving on by one each time. Down: each
-        // one before it goes back to just before it, from the last one.
+        // the drag started. Up, from the first: each one at or behind the
+        // drop position comes forward to it, the position moving on by one
+        // each time. Down, from the last: each one before the drop position
+        // goes back to just before it, that place moving back by one each
+        // time. The dragged files end up together, in their old order.
         QList<int> dragged = m_indexPathsOfItemsBeingDragged;
         std::sort(dragged.begin(), dragged.end());
         for (int from : std::as_const(dragged)) {
-            if (from > target) {
+            if (from >= target) {
                 m_fileCollection->moveFile(from, target);
                 m_collectionView->moveItem(from, target, true);
                 ++target;
@@ -231,7 +234,7 @@ bool DropController::acceptDrop(const QMimeData *data, int index)
         }
         target = std::clamp(index, 0, m_fileCollection->count()) - 1;
         for (auto it = dragged.crbegin(); it != dragged.crend(); ++it) {
-            if (*it < target) {
+            if (*it <= target) {
                 m_fileCollection->moveFile(*it, target);
                 m_collectionView->moveItem(*it, target, true);
                 --target;

@@ -38,7 +38,7 @@ void FilesCollection::removeFile(const DropFilePtr &file)
 
 void FilesCollection::moveFile(int from, int to)
 {
-    if (from < 0 || from >= count() || to < 0 || to >= count())
+    if (from < 0 || from >= count() || to < 0 || to >= count() || from == to)
         return;
     const DropFilePtr file = m_files.at(from);
     removeFile(file);

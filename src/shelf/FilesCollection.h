@@ -41,7 +41,8 @@ public:
     // be dropped again later. A file not on the shelf is ignored.
     void removeFile(const DropFilePtr &file);
     // Moves the file at from so that it ends up at to: one removal, then
-    // one insertion. Indexes out of range are ignored.
+    // one insertion. A move to where it is, or with an index out of range,
+    // does nothing.
     void moveFile(int from, int to);
 
 Q_SIGNALS:
