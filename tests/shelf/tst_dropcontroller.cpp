@@ -433,7 +433,14 @@ private Q_SLOTS:
         QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("B"));
         QCOMPARE(cell->text(QAccessible::Description), shelf.path(u'B'));
         QVERIFY(cell->state().selected);
-        QCOMPARE(list->indexOfChild(cell) >= 0, true);
+        QCOMPARE(list->childCount(), 2);
+        QCOMPARE(list->indexOfChild(cell), 1);
+        // In shelf order after a move, not in the order the cells were made.
+        shelf.controller.draggingSessionWillBegin({1});
+        FileDragData data({});
+        shelf.controller.acceptDrop(&data, 0);
+        QCOMPARE(list->indexOfChild(cell), 0);
+        QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("A"));
     }
 };
 
