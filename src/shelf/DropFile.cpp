@@ -1,9 +1,29 @@
 #include "shelf/DropFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 
 namespace lumadeck {
+
+namespace {
+
+// One icon per type for the whole shelf: the theme is searched once per
+// type, and cells that share an icon share its pixmaps.
+QIcon typeIcon(const QMimeType &type)
+{
+    static QHash<QString, QIcon> icons;
+    const auto found = icons.constFind(type.name());
+    if (found != icons.cend())
+        return *found;
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    icons.insert(type.name(), icon);
+    return icon;
+}
+
+} // namespace
 
 DropFile::DropFile(const QUrl &url)
     : m_url(url)
@@ -24,11 +44,8 @@ DropFile::DropFile(const QUrl &url)
     }
     if (!type.isValid())
         type = mimes.mimeTypeForFile(filename(), QMimeDatabase::MatchExtension);
-    if (type.isValid()) {
-        m_icon = QIcon::fromTheme(type.iconName());
-        if (m_icon.isNull())
-            m_icon = QIcon::fromTheme(type.genericIconName());
-    }
+    if (type.isValid())
+        m_icon = typeIcon(type);
 }
 
 QString DropFile::filename() const

@@ -5,6 +5,7 @@
 #include "ui/LabelColor.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QStyle>
 
@@ -12,13 +13,28 @@ namespace lumadeck {
 
 namespace {
 
-QIcon iconFor(const DropFile &file)
+// The icon drawn at the cell's size, made once per icon: a drop of many
+// files of few types draws few pixmaps.
+QPixmap iconPixmap(const DropFile &file, qreal ratio)
 {
-    if (!file.icon().isNull())
-        return file.icon();
-    // No icon theme answered: the style's own file and folder icons.
-    const bool folder = file.fileType() == u"inode/directory";
-    return QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    static QHash<QPair<qint64, qreal>, QPixmap> pixmaps;
+    static QIcon fileIcon;
+    static QIcon folderIcon;
+    QIcon icon = file.icon();
+    if (icon.isNull()) {
+        // No icon theme answered: the style's own file and folder icons.
+        const bool folder = file.fileType() == u"inode/directory";
+        QIcon &fallback = folder ? folderIcon : fileIcon;
+        if (fallback.isNull())
+            fallback = QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+        icon = fallback;
+    }
+    const QPair<qint64, qreal> key(icon.cacheKey(), ratio);
+    const auto found = pixmaps.constFind(key);
+    if (found != pixmaps.cend())
+        return *found;
+    const int size = DropFileItem::kIconSize;
+    return *pixmaps.insert(key, icon.pixmap(QSize(size, size), ratio));
 }
 
 } // namespace
@@ -42,7 +58,7 @@ DropFileItem::DropFileItem(const DropFilePtr &file, QObject *parent)
     m_imageView->setGeometry((size - kIconSize) / 2, 4, kIconSize, kIconSize);
     m_imageView->setAlignment(Qt::AlignCenter);
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    m_imageView->setPixmap(iconFor(*file).pixmap(QSize(kIconSize, kIconSize), ratio));
+    m_imageView->setPixmap(iconPixmap(*file, ratio));
 
     m_textField->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = m_textField->font();

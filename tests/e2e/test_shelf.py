@@ -197,10 +197,11 @@ class ShelfDesktop:
 
         return wait_until(find, TIMEOUT, message=lambda: f"{kind} from the GTK window\n{process.describe()}")
 
-    def drop_from_file_manager(self, uri_lines):
+    def drag_to_shelf(self, uri_lines):
         """Drags a text/uri-list of the given lines from a GTK window to the
-        screen edge, which opens the panel, and onto the middle of the
-        shelf."""
+        screen edge, which opens the panel, and on to the middle of the
+        shelf, where it stops with the button still down. Returns the GTK
+        window's process."""
         list_file = os.path.join(self.desktop.root, f"list-{time.monotonic_ns()}.txt")
         with open(list_file, "wb") as f:
             f.write(b"".join(line.encode() + b"\r\n" for line in uri_lines))
@@ -213,6 +214,11 @@ class ShelfDesktop:
         self.glide((0, 540), centre(shelf))
         time.sleep(0.3)
         self.test.assertTrue(self.panel("PanelShown"), "the panel closed under a drag over the shelf")
+        return source
+
+    def drop_from_file_manager(self, uri_lines):
+        """drag_to_shelf(), then the drop."""
+        source = self.drag_to_shelf(uri_lines)
         self.button("mouseup")
         self.peer_event(source, "drag-end")
         source.stop()
