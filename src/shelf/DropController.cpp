@@ -71,6 +71,7 @@ void DropController::buildView()
 
     m_scrollArea = new QScrollArea(m_view);
     m_scrollArea->setObjectName(QStringLiteral("shelfScrollView"));
+    m_scrollArea->setAccessibleName(tr("File shelf"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     // The grid keeps the whole pane width; a thin bar over its right inset
     // shows the position while there are more rows than fit.

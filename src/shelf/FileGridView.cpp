@@ -237,6 +237,7 @@ void FileGridView::resizeEvent(QResizeEvent *event)
 void FileGridView::mousePressEvent(QMouseEvent *event)
 {
     clearPress();
+    setDragHovering(false);
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -257,6 +258,14 @@ void FileGridView::mousePressEvent(QMouseEvent *event)
         item->setHighlightState(item->isSelected() ? State::ForDeselection : State::ForSelection);
     else if (!item->isSelected())
         item->setHighlightState(State::ForSelection);
+}
+
+void FileGridView::enterEvent(QEnterEvent *event)
+{
+    // The pointer is free again: a drag whose end never reached us (its
+    // program died, say) is over.
+    setDragHovering(false);
+    QWidget::enterEvent(event);
 }
 
 void FileGridView::mouseMoveEvent(QMouseEvent *event)
