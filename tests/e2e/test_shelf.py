@@ -260,6 +260,26 @@ class DropTest(ShelfTestCase):
         self.assertEqual(sorted(names_now), sorted(names + ["new.txt"]), names_now)
 
 
+class ReorderTest(ShelfTestCase):
+    def test_dragging_the_first_file_past_the_last_puts_it_last(self):
+        self.shelve(["a.txt", "b.txt", "c.txt"])
+        shelf = self.env.wait_shelf(lambda s: len(s["items"]) == 3, "three files on the shelf")
+        first, _, last = shelf["items"]
+        self.assertEqual([first["name"], last["name"]], ["c.txt", "a.txt"])
+
+        at = self.env.press_and_start_drag(centre(first["extents"]))
+        x, y, width, _height = last["extents"]
+        # Over the right half of the last cell: the drop goes after it.
+        self.env.glide(at, (x + width * 3 // 4, y + 20), steps=10)
+        time.sleep(0.3)
+        self.env.button("mouseup")
+        self.env.wait_shelf(lambda s: [i["name"] for i in s["items"]] == ["b.txt", "a.txt", "c.txt"],
+                            "c.txt moved to the end")
+        # A drop back onto the shelf moves nothing on disk and keeps every file.
+        time.sleep(0.5)
+        self.assertEqual(len(self.env.shelf()["items"]), 3)
+
+
 class OpenTest(ShelfTestCase):
     def test_double_click_opens_with_the_default_application(self):
         paths = self.shelve(["first.txt", "second.txt"])

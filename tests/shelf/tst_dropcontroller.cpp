@@ -347,6 +347,50 @@ private Q_SLOTS:
         QTEST(grid->dropIndexAt(pos), "dropIndex");
     }
 
+    void clicksSelect_data()
+    {
+        QTest::addColumn<QString>("clicks"); // cell letters; ^ holds Ctrl, + Shift
+        QTest::addColumn<QList<int>>("selection");
+        QTest::newRow("one") << "B" << QList<int>{1};
+        QTest::newRow("another one") << "BD" << QList<int>{3};
+        QTest::newRow("Ctrl adds") << "B^D" << QList<int>{1, 3};
+        QTest::newRow("Ctrl takes away") << "B^D^B" << QList<int>{3};
+        QTest::newRow("Shift extends from the last click") << "B+E" << QList<int>{1, 2, 3, 4};
+        QTest::newRow("Shift back from there") << "D+A" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("empty space clears") << "B^C_" << QList<int>{};
+    }
+
+    void clicksSelect()
+    {
+        QFETCH(QString, clicks);
+        Shelf shelf;
+        shelf.fill(QStringLiteral("ABCDE"));
+        FileGridView *grid = shelf.controller.collectionView();
+        shelf.controller.view()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shelf.controller.view()));
+        grid->layOutNow();
+        Qt::KeyboardModifiers modifiers;
+        for (QChar c : clicks) {
+            if (c == u'^' || c == u'+') {
+                modifiers = c == u'^' ? Qt::ControlModifier : Qt::ShiftModifier;
+                continue;
+            }
+            const QPoint pos = c == u'_' ? QPoint(5, 5) : grid->cellRect(c.unicode() - 'A').center();
+            const int index = grid->itemIndexAt(pos);
+            QTest::mousePress(grid, Qt::LeftButton, modifiers, pos);
+            // While the button is down the cell shows what the click will do.
+            if (index >= 0 && !modifiers && !grid->itemAt(index)->isSelected())
+                QCOMPARE(grid->itemAt(index)->highlightState(), FileContainerView::HighlightState::ForSelection);
+            if (index >= 0 && (modifiers & Qt::ControlModifier) && grid->itemAt(index)->isSelected())
+                QCOMPARE(grid->itemAt(index)->highlightState(), FileContainerView::HighlightState::ForDeselection);
+            QTest::mouseRelease(grid, Qt::LeftButton, modifiers, pos);
+            if (index >= 0)
+                QCOMPARE(grid->itemAt(index)->highlightState(), FileContainerView::HighlightState::None);
+            modifiers = {};
+        }
+        QTEST(grid->selectionIndexes(), "selection");
+    }
+
     void openingFiles()
     {
         Shelf shelf;
