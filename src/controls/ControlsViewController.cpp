@@ -1,5 +1,7 @@
 #include "controls/ControlsViewController.h"
 
+#include "controls/BrightnessController.h"
+#include "controls/NightModeController.h"
 #include "core/NotificationCenter.h"
 #include "themes/ThemeManager.h"
 #include "ui/FlatButton.h"
@@ -75,9 +77,14 @@ void ControlsViewController::setUp()
     if (m_assembled)
         return;
     m_assembled = true;
-    // Night mode, brightness and the shortcuts have no pane yet; their
-    // slots stay out of the stack, as does the shelf's when none was given.
-    const QList<QWidget *> stack = {m_toggleView, nullptr, nullptr, m_musicController->view(), m_shelfView, nullptr};
+    // The shortcuts have no pane yet; their slot, and those of panes nobody
+    // handed over, stay out of the stack.
+    const QList<QWidget *> stack = {m_toggleView,
+                                    m_nightModeController ? m_nightModeController->view() : nullptr,
+                                    m_brightnessController ? m_brightnessController->view() : nullptr,
+                                    m_musicController->view(),
+                                    m_shelfView,
+                                    nullptr};
     int index = 0;
     for (QWidget *view : stack) {
         if (!view)
@@ -96,14 +103,34 @@ QList<QWidget *> ControlsViewController::paneViews() const
     return views;
 }
 
+void ControlsViewController::setNightModeController(NightModeController *nightMode)
+{
+    if (m_assembled || m_nightModeController)
+        return;
+    m_nightModeController = nightMode;
+    nightMode->setParent(this);
+}
+
+void ControlsViewController::setBrightnessController(BrightnessController *brightness)
+{
+    if (m_assembled || m_brightnessController)
+        return;
+    m_brightnessController = brightness;
+    brightness->setParent(this);
+}
+
 void ControlsViewController::setPanel(PaneResizing *panel)
 {
     m_musicController->setPanel(panel);
+    if (m_nightModeController)
+        m_nightModeController->setPanel(panel);
 }
 
 void ControlsViewController::setPanelShown(bool shown)
 {
     m_musicController->setPanelShown(shown);
+    if (m_brightnessController)
+        m_brightnessController->setPanelShown(shown);
 }
 
 void ControlsViewController::themeUpdate()

@@ -11,7 +11,9 @@ class QVBoxLayout;
 
 namespace lumadeck {
 
+class BrightnessController;
 class FlatButton;
+class NightModeController;
 class PaneResizing;
 
 // The Controls page, the panel's first page: a fixed stack of, from the
@@ -42,6 +44,11 @@ public:
     ~ControlsViewController() override;
 
     QWidget *view() const { return m_view; }
+    // Panes made by whoever builds the page; taken before setUp() into
+    // their slots, owned from then on.
+    void setNightModeController(NightModeController *nightMode);
+    void setBrightnessController(BrightnessController *brightness);
+
     // Builds the stack. Runs once, after the panel has taken the page.
     void setUp();
     // The file shelf's pane, made by whoever builds the panel (pages do not
@@ -63,6 +70,8 @@ public:
     FlatButton *bluetoothButton() const { return m_bluetoothButton; }
     FlatButton *desktopButton() const { return m_desktopButton; }
     MusicViewController *musicController() const { return m_musicController; }
+    NightModeController *nightModeController() const { return m_nightModeController; }
+    BrightnessController *brightnessController() const { return m_brightnessController; }
 
 private:
     FlatButton *addToggle(const QString &name, const QString &image);
@@ -77,6 +86,8 @@ private:
     FlatButton *m_bluetoothButton = nullptr;
     FlatButton *m_desktopButton = nullptr;
     MusicViewController *m_musicController = nullptr;
+    NightModeController *m_nightModeController = nullptr;
+    BrightnessController *m_brightnessController = nullptr;
     QPointer<QWidget> m_shelfView;
 };
 
