@@ -14,6 +14,7 @@
 #include "panel/PanelMaterial.h"
 #include "panel/TrackingController.h"
 #include "platform/ScreenIdentity.h"
+#include "shelf/DropController.h"
 #include "stats/StatsViewController.h"
 #include "themes/ThemeManager.h"
 #include "ui/LayoutConstraint.h"
@@ -97,7 +98,9 @@ private:
         // The Controls page has panes of its own; the test's pane makes the
         // page kControlsHeight high in all.
         {
+            DropController shelf;
             ControlsViewController probe;
+            probe.setShelfView(shelf.view());
             probe.setUp();
             m_paneHeight = kControlsHeight - probe.view()->sizeHint().height();
         }
