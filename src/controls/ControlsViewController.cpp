@@ -91,13 +91,12 @@ void ControlsViewController::setUp()
     if (m_assembled)
         return;
     m_assembled = true;
-    // The shelf has no pane yet; its slot, and those of panes nobody
-    // handed over, stay out of the stack.
+    // The slots of panes nobody handed over stay out of the stack.
     const QList<QWidget *> stack = {m_toggleView,
                                     m_nightModeController ? m_nightModeController->view() : nullptr,
                                     m_brightnessController ? m_brightnessController->view() : nullptr,
                                     m_musicController->view(),
-                                    nullptr,
+                                    m_shelfView,
                                     m_shortcutController->view()};
     int index = 0;
     for (QWidget *view : stack) {

@@ -28,14 +28,12 @@ import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Desktop, wait_until  # noqa: E402
+from harness import LUMADECK_BUS_NAME, Desktop, wait_until  # noqa: E402
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-BUS_NAME = "org.pelmora.Lumadeck"
-OBJECT_PATH = "/org/pelmora/Lumadeck"
-INTERFACE = "org.pelmora.Lumadeck"
+BUS_NAME = LUMADECK_BUS_NAME
 MENU_HEIGHT = 44  # the page switch above the page
 
 # Bounds on waiting for a condition, not performance limits.
@@ -129,7 +127,7 @@ class StatsTestCase(unittest.TestCase):
                        "activationPoint": "Screen side", "mouseShowSensitivity": 1.0, **settings}, f)
 
     def panel(self, name):
-        return self.desktop.get_property(BUS_NAME, OBJECT_PATH, INTERFACE, name)
+        return self.desktop.lumadeck_property(name)
 
     def open_panel(self, process):
         """Opens the panel from the left edge and waits until it is open."""

@@ -14,6 +14,7 @@
 #include "panel/PanelMaterial.h"
 #include "panel/TrackingController.h"
 #include "platform/ScreenIdentity.h"
+#include "shelf/DropController.h"
 #include "stats/StatsViewController.h"
 #include "themes/ThemeManager.h"
 #include "ui/LayoutConstraint.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,7 +98,9 @@ private:
         // The Controls page has panes of its own; the test's pane makes the
         // page kControlsHeight high in all.
         {
+            DropController shelf;
             ControlsViewController probe;
+            probe.setShelfView(shelf.view());
             probe.setUp();
             m_paneHeight = kControlsHeight - probe.view()->sizeHint().height();
         }
@@ -279,6 +283,26 @@ private Q_SLOTS:
         window->setFrame(QRect(1100, 0, 150, 100));
         QCOMPARE(window->frame(), QRect(1100, 550, 150, 100));
         QCOMPARE(window->geometry(), QRect(1100, 550, 150, 100));
+    }
+
+    void pageChosenByCommandMovesThePageSwitch()
+    {
+        PanelController *panel = start();
+        VibrantSegmentButton *button = panel->menuButton();
+        QSignalSpy triggered(button, &VibrantSegmentButton::triggered);
+        for (int index : {1, 0, 1}) {
+            panel->showPage(index);
+            QCOMPARE(panel->currentIndex(), index);
+            QCOMPARE(button->selectedSegment(), index);
+            waitIdle();
+        }
+        // Indexes that name no page leave page and switch alone.
+        panel->showPage(2);
+        panel->showPage(-1);
+        QCOMPARE(panel->currentIndex(), 1);
+        QCOMPARE(button->selectedSegment(), 1);
+        // The switch reports only the user's own choices.
+        QCOMPARE(triggered.count(), 0);
     }
 
     void pageSwitchCrossFadesAndTakesTheNewHeight()
