@@ -30,8 +30,6 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 BUS_NAME = "org.pelmora.Lumadeck"
-OBJECT_PATH = "/org/pelmora/Lumadeck"
-INTERFACE = "org.pelmora.Lumadeck"
 
 NM = "org.freedesktop.NetworkManager"
 NM_PATH = "/org/freedesktop/NetworkManager"
@@ -177,7 +175,7 @@ class ControlsTestCase(unittest.TestCase):
         return self.process
 
     def panel(self, name):
-        return self.desktop.get_property(BUS_NAME, OBJECT_PATH, INTERFACE, name)
+        return self.desktop.lumadeck_property(name)
 
     def control(self, name):
         if not self.process.running():

@@ -34,8 +34,9 @@ MENU_HEIGHT = 44
 TOGGLE_ROW = 64
 MUSIC_COLLAPSED = 87
 MUSIC_EXPANDED = 282
-# Night mode's header and brightness, 44 each, and the empty file shelf.
-OTHER_PANES = 44 + 44 + 36
+# Night mode's header and brightness, 44 each, the empty file shelf and the
+# shortcuts row (the communications strip stays closed without radios).
+OTHER_PANES = 44 + 44 + 36 + 56
 TOGGLES = ["Do Not Disturb", "Wi-Fi", "Bluetooth", "Hide desktop icons"]
 
 # Bounds on waiting for a condition, not performance limits.
@@ -110,7 +111,7 @@ class ControlsTest(unittest.TestCase):
         return value
 
     def panel(self, name):
-        return self.desktop.get_property(BUS_NAME, OBJECT_PATH, INTERFACE, name)
+        return self.desktop.lumadeck_property(name)
 
     def panel_height(self):
         return int(self.panel("PanelGeometry")[3])
@@ -147,12 +148,17 @@ class ControlsTest(unittest.TestCase):
                    message=lambda: f"the music pane to open (height {self.panel_height()})")
 
         # The toggles: named check boxes, unchecked and disabled until their
-        # services come.
+        # services come (none runs here); the desktop covers only need the X
+        # server.
         for name in TOGGLES:
             node = self.node(name=name)
             self.assertIsNotNone(node, name)
             self.assertEqual(node["role"], "check box", name)
             self.assertNotIn("checked", node["states"], name)
+            if name == "Hide desktop icons":
+                self.assertIn("enabled", node["states"], name)
+                self.assertIn("Toggle", node["actions"], name)
+                continue
             self.assertNotIn("enabled", node["states"], name)
             self.assertNotIn("sensitive", node["states"], name)
             # A disabled button offers no Toggle or Press.

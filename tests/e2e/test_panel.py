@@ -23,8 +23,10 @@ OPEN_WIDTH = 270
 MENU_HEIGHT = 44
 # Without a music player the Controls page is the row of toggles (64), night
 # mode's header (44), brightness (44), the music pane's transport and volume
-# (87) and the empty file shelf (36).
-PANEL_HEIGHT = MENU_HEIGHT + 64 + 44 + 44 + 87 + 36
+# (87), the empty file shelf (36) and the shortcuts row (56); the
+# communications strip under the toggles is closed without Wi-Fi and
+# Bluetooth.
+PANEL_HEIGHT = MENU_HEIGHT + 64 + 44 + 44 + 87 + 36 + 56
 # Show delay at the default show sensitivity 0.25: (1 - 0.25) x 0.8 s.
 SHOW_DELAY = 0.6
 # Light, the theme a first start selects: material "light" is drawn
