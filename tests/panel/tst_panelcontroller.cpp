@@ -398,7 +398,7 @@ private Q_SLOTS:
 
     void aHeightChangeEndsTheOneRunning()
     {
-        PanelController *panel = start({{QString(keys::AnimationDuration.name), 0.05}});
+        PanelController *panel = start({{keys::AnimationDuration.name, 0.05}});
         panel->animatePanel(true);
         waitIdle();
         const int before = panel->contentHeight();
@@ -441,7 +441,7 @@ private Q_SLOTS:
 
     void theControlsPageHearsWhetherThePanelIsShown()
     {
-        PanelController *panel = start({{QString(keys::AnimationDuration.name), 0.05}});
+        PanelController *panel = start({{keys::AnimationDuration.name, 0.05}});
         const MusicViewController *music = panel->controlsViewController()->musicController();
         QVERIFY(!music->isPanelShown());
         panel->animatePanel(true);
@@ -607,7 +607,7 @@ private Q_SLOTS:
     // not after the panel is put back closed.
     void statsPageFollowsThePanel()
     {
-        PanelController *panel = start({{QString(keys::AnimationDuration.name), 0.05}});
+        PanelController *panel = start({{keys::AnimationDuration.name, 0.05}});
         StatsViewController *stats = panel->statsViewController();
         QVERIFY(!stats->isPanelShown());
         panel->animatePanel(true);
