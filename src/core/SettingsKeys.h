@@ -31,6 +31,9 @@ inline constexpr QLatin1StringView SelectedTheme{"selectedTheme"};
 inline constexpr QLatin1StringView IpLookupEnabled{"ipLookupEnabled"};
 inline constexpr QLatin1StringView IpLookupHost{"ipLookupHost"};
 
+// Base address of the theme server (https; http only on a loopback address).
+inline constexpr QLatin1StringView ThemeServerURL{"themeServerURL"};
+
 } // namespace lumadeck::keys
 
 namespace lumadeck::notifications {
@@ -53,5 +56,6 @@ inline constexpr QLatin1StringView Location{"left"};
 inline constexpr double AnimationDuration = 0.2;
 inline constexpr bool IpLookupEnabled = true;
 inline constexpr QLatin1StringView IpLookupHost{"https://ipapi.co"};
+inline constexpr QLatin1StringView ThemeServerURL{"https://api.quickblox.com"};
 
 } // namespace lumadeck::defaults

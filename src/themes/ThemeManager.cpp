@@ -4,6 +4,7 @@
 #include "core/NotificationCenter.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsStore.h"
+#include "themes/ThemeServerClient.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -277,6 +278,35 @@ void ThemeManager::installTheme(const ThemePtr &theme)
     m_themes.append(theme);
     save();
     m_center->post(notifications::ThemeDownload);
+}
+
+void ThemeManager::importTheme(const ThemePtr &theme)
+{
+    if (!theme) {
+        qCWarning(lcThemes) << "importTheme called without a theme";
+        return;
+    }
+    if (theme->id().isEmpty() || firstWithId(m_themes, theme->id()))
+        theme->setId(generateID());
+    installTheme(theme);
+}
+
+ThemeServerClient *ThemeManager::server()
+{
+    // Created on first use: most runs never talk to the server.
+    if (!m_server)
+        m_server = new ThemeServerClient(this, m_store, m_center, this);
+    return m_server;
+}
+
+void ThemeManager::fetchThemes()
+{
+    server()->fetchThemes();
+}
+
+void ThemeManager::uploadTheme()
+{
+    server()->uploadTheme();
 }
 
 bool ThemeManager::isSavedWithTheme(const Theme &theme) const
