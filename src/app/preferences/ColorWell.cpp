@@ -22,11 +22,11 @@ ColorWell::ColorWell(QWidget *parent)
 
 void ColorWell::setColor(const Color &color)
 {
+    // A colour set from outside (another theme shown, a reset) ends an edit
+    // in progress; the dialog would go on editing what is no longer shown.
+    if (m_dialog && !color.isRGBEqual(m_color))
+        closeDialogQuietly();
     m_color = color;
-    if (m_dialog) {
-        const QSignalBlocker blocker(m_dialog);
-        m_dialog->setCurrentColor(color.toQColor());
-    }
     setToolTip(color.toQColor().name(QColor::HexArgb));
     update();
 }
@@ -44,14 +44,24 @@ void ColorWell::openDialog()
     m_dialog->setWindowTitle(accessibleName());
     connect(m_dialog, &QColorDialog::currentColorChanged, this, &ColorWell::report);
     connect(m_dialog, &QColorDialog::colorSelected, this, &ColorWell::report);
-    connect(m_dialog, &QDialog::rejected, this, [this] {
-        if (!m_color.isRGBEqual(m_colorBeforeDialog)) {
+    connect(m_dialog, &QDialog::finished, this, [this](int result) {
+        m_dialog = nullptr;
+        if (result == QDialog::Rejected && !m_color.isRGBEqual(m_colorBeforeDialog)) {
             m_color = m_colorBeforeDialog;
             update();
             Q_EMIT colorChanged(m_color);
         }
     });
     m_dialog->show();
+}
+
+void ColorWell::closeDialogQuietly()
+{
+    if (!m_dialog)
+        return;
+    m_dialog->disconnect(this);
+    m_dialog->close();
+    m_dialog = nullptr;
 }
 
 void ColorWell::report(const QColor &color)
@@ -67,8 +77,8 @@ void ColorWell::report(const QColor &color)
 
 void ColorWell::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_dialog)
-        m_dialog->reject();
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        closeDialogQuietly();
     QToolButton::changeEvent(event);
 }
 

@@ -12,7 +12,8 @@ namespace lumadeck {
 // A swatch that shows one colour and, when pressed, opens a colour dialog
 // beside the window. Every change made in the dialog is reported at once
 // (colorChanged), so what the colour drives follows the pointer; cancelling
-// the dialog reports the colour it started from.
+// the dialog reports the colour it started from. Disabling the well, or
+// showing another colour in it, closes the dialog without a report.
 class ColorWell final : public QToolButton
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ protected:
 
 private:
     void report(const QColor &color);
+    void closeDialogQuietly();
 
     Color m_color;
     Color m_colorBeforeDialog;
