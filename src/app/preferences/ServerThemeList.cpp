@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace lumadeck {
@@ -40,14 +41,13 @@ ServerThemeRow::ServerThemeRow(const ThemePtr &theme, QWidget *parent)
     setFixedHeight(kHeight);
     setAccessibleName(theme->name());
     setToolTip(tr("%1 by %2").arg(theme->name(), theme->author()));
-    m_button->setCheckable(true);
     m_button->setAutoDefault(false);
     m_button->setCursor(Qt::PointingHandCursor);
     // The button wears the theme's own colours: plain while it can be
     // pressed, active once the theme is installed.
     m_button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
                                            " padding: 3px 12px; }"
-                                           "QPushButton:checked { background: %3; color: %4; }")
+                                           "QPushButton[installed=\"true\"] { background: %3; color: %4; }")
                                 .arg(rgba(theme->buttonColor()), rgba(theme->buttonDetailColor()),
                                      rgba(theme->activeColor()), rgba(theme->activeButtonDetailColor())));
     auto *layout = new QHBoxLayout(this);
@@ -61,8 +61,12 @@ void ServerThemeRow::setInstalled(bool installed)
 {
     m_button->setText(installed ? tr("Installed") : tr("Download"));
     m_button->setAccessibleName(m_button->text());
-    m_button->setChecked(installed);
+    // Shown in its selected look; a plain button rather than a checkable
+    // one, so assistive technology reads it as a button.
+    m_button->setProperty("installed", installed);
     m_button->setEnabled(!installed);
+    m_button->style()->unpolish(m_button);
+    m_button->style()->polish(m_button);
 }
 
 void ServerThemeRow::paintEvent(QPaintEvent *)

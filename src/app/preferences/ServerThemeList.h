@@ -25,7 +25,8 @@ public:
 
     ThemePtr theme() const { return m_theme; }
     QPushButton *button() const { return m_button; }
-    // "Installed", disabled and shown selected; or "Download".
+    // "Installed", disabled and shown selected (property "installed"); or
+    // "Download".
     void setInstalled(bool installed);
 
 protected:
