@@ -1,15 +1,27 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationService.h"
 #include "app/WelcomeController.h"
+#include "controls/BrightnessController.h"
+#include "controls/ControlsViewController.h"
+#include "controls/NightModeController.h"
 #include "core/Alerts.h"
+#include "core/SettingsKeys.h"
 #include "core/SettingsStore.h"
 #include "panel/ActivationStrip.h"
 #include "panel/PanelController.h"
 #include "panel/TrackingController.h"
+#include "platform/Brightness.h"
+#include "platform/DdcBrightness.h"
 #include "platform/GammaController.h"
+#include "platform/GammaOwners.h"
+#include "platform/GeoClueLocation.h"
+#include "platform/LocationChain.h"
 #include "platform/ScreenIdentity.h"
 #include "platform/UnixSignalWatcher.h"
 #include "platform/XRandrGamma.h"
+#include "stats/NetworkViewController.h"
+#include "stats/PublicIPLookup.h"
+#include "stats/StatsViewController.h"
 #include "themes/ThemeManager.h"
 #include "ui/AlertPresenter.h"
 
@@ -84,6 +96,42 @@ int main(int argc, char *argv[])
     window.setWindowFlag(Qt::FramelessWindowHint);
     WelcomeController welcome(settings);
     PanelController panel(settings);
+
+    // Night mode warms the panel screen where the sun is: the system's
+    // location service, else the address lookup's coordinates, else the
+    // position typed into the Display pane.
+    GeoClueLocation geoClue;
+    std::optional<Coordinates> lookupCoordinates;
+    QObject::connect(panel.statsViewController()->networkController()->lookup(), &PublicIPLookup::resolved, &app,
+                     [&lookupCoordinates](const PublicIPInfo &info) {
+                         if (info.latitude && info.longitude)
+                             lookupCoordinates = Coordinates{*info.latitude, *info.longitude};
+                     });
+    LocationChain location(
+        &geoClue, [&lookupCoordinates] { return lookupCoordinates; },
+        [settings]() -> std::optional<Coordinates> {
+            const auto latitude = settings->doubleValue(keys::Latitude);
+            const auto longitude = settings->doubleValue(keys::Longitude);
+            if (!latitude || !longitude)
+                return std::nullopt;
+            return Coordinates{*latitude, *longitude};
+        });
+    GammaOwners gammaOwners;
+    panel.controlsViewController()->setNightModeController(
+        new NightModeController(&gamma, &location, &gammaOwners, settings));
+
+    // Brightness: the backlight, else monitors that answer DDC/CI (found on
+    // a thread of their own, so they may turn up later), else dimming the
+    // picture.
+    SysfsBacklight backlight;
+    DdcBrightness ddc;
+    GammaDimming dimming(&gamma);
+    auto *brightness = new BrightnessController({&backlight, &ddc, &dimming});
+    QObject::connect(&ddc, &DdcBrightness::detected, brightness, &BrightnessController::chooseBackend);
+    if (!backlight.isAvailable())
+        ddc.detect();
+    panel.controlsViewController()->setBrightnessController(brightness);
+
     panel.setUp();
 
     AppDelegate delegate(settings);

@@ -22,6 +22,9 @@ inline constexpr QLatin1StringView Launched{"launched"};
 inline constexpr QLatin1StringView NightModeEnabled{"nightModeEnabled"};
 inline constexpr QLatin1StringView NightModeAuto{"nightModeAuto"};
 inline constexpr QLatin1StringView NightModeTemp{"nightModeTemp"};
+// The position night mode falls back on, in degrees (-90..90, -180..180).
+inline constexpr QLatin1StringView Latitude{"latitude"};
+inline constexpr QLatin1StringView Longitude{"longitude"};
 
 inline constexpr QLatin1StringView Themes{"themes"};
 inline constexpr QLatin1StringView SelectedTheme{"selectedTheme"};

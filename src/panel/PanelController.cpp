@@ -125,6 +125,8 @@ void PanelController::setUp()
     connect(m_window.get(), &OGPanel::frameChanged, m_trackingController, &TrackingController::windowDidResize);
     connect(m_window.get(), &OGPanel::frameChanged, this, &PanelController::fitContentToFrame);
 
+    m_controlsViewController->setPanel(this);
+    m_controlsViewController->setUp();
     auto *pages = static_cast<QStackedLayout *>(m_pagesView->layout());
     QWidget *controls = m_controlsViewController->view();
     pages->addWidget(controls);
@@ -191,6 +193,7 @@ void PanelController::windowLocationUpdate()
     placeClosed();
     if (m_window->isVisible()) {
         m_hiding = true;
+        setPagesShown(false);
         m_trackingController->panelWillHide();
         m_window->orderOut();
         m_trackingController->panelDidHide();
@@ -265,6 +268,7 @@ void PanelController::animatePanel(bool show)
     if (m_animating)
         return;
     m_hiding = !show;
+    setPagesShown(show);
     if (show) {
         m_trackingController->panelWillShow();
         m_window->makeKeyAndOrderFront();
@@ -290,6 +294,11 @@ void PanelController::animatePanel(bool show)
     connect(group, &QAbstractAnimation::finished, this, &PanelController::animationDidEnd);
     m_slide = group;
     group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PanelController::setPagesShown(bool shown)
+{
+    m_controlsViewController->setPanelShown(shown);
 }
 
 void PanelController::updateAnimating()
@@ -382,10 +391,36 @@ int PanelController::fittingHeight(const QWidget *view)
     return qMax(0, view->sizeHint().height());
 }
 
-void PanelController::resizeView(QWidget *view, int height)
+void PanelController::endResize()
 {
-    if (!view)
+    m_resize = nullptr;
+    m_resizeView = nullptr;
+    updateAnimating();
+    if (std::function<void()> done = std::exchange(m_resizeDone, {}))
+        done();
+}
+
+void PanelController::resizeView(QWidget *view, int height, std::function<void()> done)
+{
+    // Two animations of the panel's height must not run at once. Ending one
+    // runs its completion, which may ask for another height: hence the loop.
+    std::optional<int> rest;
+    while (QAbstractAnimation *running = m_resize) {
+        if (m_resizeView == view) {
+            // Stopped midway the heights are fractions; the page around the
+            // pane is what the running change was heading for.
+            rest = m_resizeContentEnd - m_resizePaneEnd;
+            running->stop();
+        } else
+            running->setCurrentTime(running->totalDuration());
+        if (m_resize == running)
+            endResize();
+    }
+    if (!view) {
+        if (done)
+            done();
         return;
+    }
     height = qMax(0, height);
     // The pane's own height constraint; a pane that has none gets one at
     // the height it has now.
@@ -394,10 +429,12 @@ void PanelController::resizeView(QWidget *view, int height)
         const int now = view->minimumHeight() == view->maximumHeight() ? view->maximumHeight() : view->height();
         constraint = LayoutConstraint::fix(view, LayoutConstraint::Attribute::Height, now);
     }
-    const int target = qMax(0, m_contentHeight + height - qRound(constraint->constant()));
+    const int target = qMax(0, rest.value_or(m_contentHeight - qRound(constraint->constant())) + height);
     if (!m_window->isVisible()) {
         constraint->setConstant(height);
         setContentHeight(target);
+        if (done)
+            done();
         return;
     }
 
@@ -411,11 +448,15 @@ void PanelController::resizeView(QWidget *view, int height)
         animation->setDuration(panel::kPageSwitchMs);
         animation->setEasingCurve(QEasingCurve::InOutQuad);
     }
-    connect(group, &QAbstractAnimation::finished, this, [this] {
-        m_resize = nullptr;
-        updateAnimating();
+    connect(group, &QAbstractAnimation::finished, this, [this, group] {
+        if (m_resize == group)
+            endResize();
     });
     m_resize = group;
+    m_resizeView = view;
+    m_resizeContentEnd = target;
+    m_resizePaneEnd = height;
+    m_resizeDone = std::move(done);
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

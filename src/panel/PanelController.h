@@ -4,13 +4,16 @@
 #include "panel/PanelGeometry.h"
 #include "panel/PointerSource.h"
 #include "panel/TrackedPanel.h"
+#include "ui/PaneResizing.h"
 
 #include <QAbstractAnimation>
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QScrollArea;
 class QScrollBar;
@@ -44,10 +47,11 @@ class VibrantSegmentButton;
 //
 // A closed panel is a zero-width frame at the edge with its window unmapped
 // (X has no zero-width windows). One animation runs at a time: a slide
-// asked for while a slide, page switch or height change runs is dropped.
+// asked for while a slide, page switch or height change runs is dropped,
+// and a height change ends the one still running before it starts.
 //
 // Main thread only.
-class PanelController final : public QObject, public PanelControlling, public TrackedPanel
+class PanelController final : public QObject, public PanelControlling, public TrackedPanel, public PaneResizing
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PanelController)
@@ -87,8 +91,12 @@ public:
     void menuPress(int index);
     void switchViews(QWidget *oldView, QWidget *newView);
     // Gives a pane inside a page a new height and grows or shrinks the panel
-    // by the same amount, animated while the panel is on screen.
-    void resizeView(QWidget *view, int height);
+    // by the same amount, animated while the panel is on screen; done runs
+    // when the pane has its height (see PaneResizing). A height change still
+    // running is ended first: one of the same pane stops where it is, so the
+    // new one starts from what is on screen; one of another pane jumps to
+    // its end.
+    void resizeView(QWidget *view, int height, std::function<void()> done = {}) override;
     void toggleView(QWidget *view, bool isShowing, int height, bool animate);
 
     int currentIndex() const { return m_currentIndex; }
@@ -115,6 +123,9 @@ public:
 private:
     void animationDidEnd();
     void updateAnimating();
+    void endResize();
+    // Tells the Controls page whether the panel is shown.
+    void setPagesShown(bool shown);
     void placeClosed();
     void placeOpen();
     void followScreen(QScreen *screen);
@@ -146,6 +157,10 @@ private:
     QPointer<QAbstractAnimation> m_slide;
     QPointer<QAbstractAnimation> m_pageSwitch;
     QPointer<QAbstractAnimation> m_resize;
+    QPointer<QWidget> m_resizeView;
+    int m_resizeContentEnd = 0;
+    int m_resizePaneEnd = 0;
+    std::function<void()> m_resizeDone;
 };
 
 } // namespace lumadeck

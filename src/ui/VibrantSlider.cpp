@@ -4,6 +4,7 @@
 #include "core/NotificationCenter.h"
 #include "core/SettingsKeys.h"
 #include "themes/ThemeManager.h"
+#include "ui/Accessibility.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@ VibrantSlider::VibrantSlider(QWidget *parent)
     : QSlider(Qt::Horizontal, parent)
     , m_animation(this, "value")
 {
+    installAccessibility();
     m_animation.setDuration(animationMilliseconds(kAnimationDuration));
     m_animation.setEasingCurve(QEasingCurve::InOutQuad);
     setFocusPolicy(Qt::StrongFocus);
@@ -65,6 +67,15 @@ void VibrantSlider::animateToValue(int target)
     m_animation.stop();
     m_animation.setEndValue(std::clamp(target, minimum(), maximum()));
     m_animation.start();
+}
+
+void VibrantSlider::setUserValue(int value)
+{
+    m_animation.stop();
+    const int before = this->value();
+    setValue(value);
+    if (this->value() != before)
+        Q_EMIT userChanged(this->value());
 }
 
 QSize VibrantSlider::sizeHint() const

@@ -13,7 +13,8 @@ namespace lumadeck {
 // of the track in controlColor, the rest in tintColor, the knob in
 // knobColor.
 //
-// userChanged() reports the changes the user makes (mouse, keys, wheel);
+// userChanged() reports the changes the user makes (mouse, keys, wheel, a
+// screen reader);
 // setValue() and animateToValue() do not report, so a pane that follows an
 // outside value does not hear its own updates.
 class VibrantSlider final : public QSlider
@@ -45,6 +46,10 @@ public:
     // user holds it.
     void animateToValue(int value);
     const QPropertyAnimation &valueAnimation() const { return m_animation; }
+
+    // A value the user chose by other means than mouse, keys or wheel (a
+    // screen reader): taken and reported like theirs.
+    Q_INVOKABLE void setUserValue(int value);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

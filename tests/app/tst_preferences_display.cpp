@@ -2,6 +2,7 @@
 
 #include "app/preferences/DisplayViewController.h"
 #include "app/preferences/HelpButton.h"
+#include "app/preferences/PositionFields.h"
 #include "app/preferences/ScaledSlider.h"
 #include "core/SettingsKeys.h"
 #include "platform/ScreenIdentity.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -274,6 +276,43 @@ private Q_SLOTS:
         QTest::mouseClick(m_pane->helpButton(), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(u"https"_s);
         QCOMPARE(m_opened, QList<QUrl>{QUrl(kDocumentationUrl)});
+    }
+
+    void positionFieldsStoreOnlyValidDegrees_data()
+    {
+        QTest::addColumn<bool>("latitude");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QJsonValue>("stored"); // Undefined: nothing stored
+        QTest::addColumn<bool>("error");
+        QTest::newRow("latitude") << true << u"51.5"_s << QJsonValue(51.5) << false;
+        QTest::newRow("decimal comma") << true << u" -33,87 "_s << QJsonValue(-33.87) << false;
+        QTest::newRow("south pole") << true << u"-90"_s << QJsonValue(-90) << false;
+        QTest::newRow("past the pole") << true << u"90.5"_s << QJsonValue(QJsonValue::Undefined) << true;
+        QTest::newRow("longitude past the date line")
+            << false << u"180.01"_s << QJsonValue(QJsonValue::Undefined) << true;
+        QTest::newRow("longitude") << false << u"-179.99"_s << QJsonValue(-179.99) << false;
+        QTest::newRow("words") << false << u"north"_s << QJsonValue(QJsonValue::Undefined) << true;
+        QTest::newRow("not a number") << true << u"nan"_s << QJsonValue(QJsonValue::Undefined) << true;
+        QTest::newRow("emptied") << true << u""_s << QJsonValue(QJsonValue::Undefined) << false;
+    }
+
+    void positionFieldsStoreOnlyValidDegrees()
+    {
+        QFETCH(bool, latitude);
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, stored);
+        QFETCH(bool, error);
+        const QLatin1StringView key = latitude ? keys::Latitude : keys::Longitude;
+        if (stored.isUndefined() && !error)
+            settings()->setValue(key, 10.0); // emptying the field removes it
+        create();
+        m_pane->show();
+        QLineEdit *field =
+            latitude ? m_pane->positionFields()->latitudeField() : m_pane->positionFields()->longitudeField();
+        field->setText(text);
+        Q_EMIT field->editingFinished();
+        QCOMPARE(settings()->value(key), stored);
+        QCOMPARE(m_pane->positionFields()->errorLabel()->isVisible(), error);
     }
 
     void everyControlHasAnAccessibleName()

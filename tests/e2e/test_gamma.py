@@ -57,6 +57,38 @@ class GammaTest(unittest.TestCase):
         process.send_signal(15)
         self.assertEqual(process.wait(START_TIMEOUT), 0, process.describe())
 
+    def ramp_tops(self):
+        _size, red, green, blue = self.probe().strip().split("\n")
+        return tuple(int(channel.split()[-1]) for channel in (red, green, blue))
+
+    def test_night_mode_tints_and_every_way_out_gives_the_screen_back(self):
+        # 3000 K: red full, green 177.20 / 255, blue 109.90 / 255.
+        tinted = (65535, round(177.1966 / 255 * 65535), round(109.9043 / 255 * 65535))
+        for how in (15, 2, 1, 9):  # SIGTERM, SIGINT, SIGHUP, and SIGKILL last
+            with self.subTest(signal=how):
+                app = Lumadeck(self.desktop, settings={"launched": True, "nightModeEnabled": True,
+                                                       "nightModeTemp": 3000})
+                saved = os.path.join(app.home["XDG_RUNTIME_DIR"], "lumadeck", "gamma-screen")
+                process = app.start()
+                app.wait_serving(process)
+                wait_until(lambda: all(abs(a - b) < 600 for a, b in zip(self.ramp_tops(), tinted)), START_TIMEOUT,
+                           message=lambda: f"the 3000 K tint; ramps end at {self.ramp_tops()}")
+                with open(saved) as f:
+                    before = f.read()
+                process.send_signal(how)
+                if how == 9:
+                    process.wait(START_TIMEOUT)
+                    # Killed: the way back stays on disk, and the next start
+                    # takes it before it tints again.
+                    self.assertTrue(os.path.exists(saved))
+                    process = app.start()
+                    wait_until(lambda: "gave back" in process.stderr().lower() or not process.running(),
+                               START_TIMEOUT, message=lambda: process.describe())
+                    self.assertIn("Gave back the screen colours", process.stderr())
+                    process.send_signal(15)
+                self.assertEqual(process.wait(START_TIMEOUT), 0, process.describe())
+                self.assertFalse(os.path.exists(saved), f"{saved} left behind:\n{before[:80]}")
+
     def test_unreadable_saved_ramps_are_ignored(self):
         app = Lumadeck(self.desktop, settings={"launched": True})
         saved = os.path.join(app.home["XDG_RUNTIME_DIR"], "lumadeck", "gamma-screen")

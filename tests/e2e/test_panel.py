@@ -20,8 +20,10 @@ from harness import Desktop, wait_until  # noqa: E402
 from test_shell import APP, START_TIMEOUT, Lumadeck  # noqa: E402
 
 OPEN_WIDTH = 270
-# With the built-in pages still empty the panel is the page switch alone.
 MENU_HEIGHT = 44
+# Without a music player the Controls page is the row of toggles (64) and
+# the music pane's transport and volume (87).
+PANEL_HEIGHT = MENU_HEIGHT + 64 + 87
 # Show delay at the default show sensitivity 0.25: (1 - 0.25) x 0.8 s.
 SHOW_DELAY = 0.6
 # Light, the theme a first start selects: material "light" is drawn
@@ -169,13 +171,13 @@ class EdgeActivationTest(PanelTestCase):
     def test_left_edge_opens_after_the_delay_and_moving_away_closes(self):
         _app, _process, panel = self.start(location="left")
         self.assertEqual(panel.strip(), [0, 108, 1, 864])
-        y = centred_y(0, 1080, MENU_HEIGHT)
-        self.assertEqual(panel.geometry(), [0, y, 0, MENU_HEIGHT])
+        y = centred_y(0, 1080, PANEL_HEIGHT)
+        self.assertEqual(panel.geometry(), [0, y, 0, PANEL_HEIGHT])
 
         took = self.rest_at(panel, 0, 540)
         # Only a lower bound: a slow machine can only make it longer.
         self.assertGreaterEqual(took, SHOW_DELAY - 0.05, "opened without the delay")
-        self.assertEqual(panel.geometry(), [0, y, OPEN_WIDTH, MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [0, y, OPEN_WIDTH, PANEL_HEIGHT])
         self.assertTrue(panel.tracking())
         self.assertFalse(panel.strip_visible(), "the strip stays mapped over the open panel")
 
@@ -186,7 +188,7 @@ class EdgeActivationTest(PanelTestCase):
         self.assertIn("_NET_WM_DESKTOP(CARDINAL) = 4294967295", props)
         geometry = self.desktop.x11(["xdotool", "getwindowgeometry", windows[0]])
         self.assertIn(f"Position: 0,{y}", geometry)
-        self.assertIn(f"Geometry: {OPEN_WIDTH}x{MENU_HEIGHT}", geometry)
+        self.assertIn(f"Geometry: {OPEN_WIDTH}x{PANEL_HEIGHT}", geometry)
 
         # Drawn: the material in the margin, the selected segment (left,
         # "Control") and the other one. Sampled beside the titles.
@@ -197,7 +199,7 @@ class EdgeActivationTest(PanelTestCase):
         self.assert_pixel(shot, OPEN_WIDTH - 20, y + MENU_HEIGHT // 2, UNSELECTED_SEGMENT, "other segment")
 
         self.close_by_moving_away(panel, [(700, 100 + 10 * i) for i in range(6)])
-        self.assertEqual(panel.geometry(), [0, y, 0, MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [0, y, 0, PANEL_HEIGHT])
         self.assertEqual(self.desktop.visible_windows(PANEL_TITLE), [])
 
         # And again: the strip still works after a close.
@@ -218,18 +220,18 @@ class EdgeActivationTest(PanelTestCase):
     def test_right_edge(self):
         _app, _process, panel = self.start(location="right")
         self.assertEqual(panel.strip(), [1919, 108, 1, 864])
-        y = centred_y(0, 1080, MENU_HEIGHT)
-        self.assertEqual(panel.geometry(), [1920, y, 0, MENU_HEIGHT])
+        y = centred_y(0, 1080, PANEL_HEIGHT)
+        self.assertEqual(panel.geometry(), [1920, y, 0, PANEL_HEIGHT])
 
         self.rest_at(panel, 1919, 700)
-        self.assertEqual(panel.geometry(), [1920 - OPEN_WIDTH, y, OPEN_WIDTH, MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [1920 - OPEN_WIDTH, y, OPEN_WIDTH, PANEL_HEIGHT])
         time.sleep(0.3)
         shot = self.screenshot()
         self.assert_pixel(shot, 1919 - 3, y + 4, MATERIAL_LIGHT, "panel background")
         self.assert_pixel(shot, 1920 - OPEN_WIDTH + 20, y + MENU_HEIGHT // 2, SELECTED_SEGMENT, "selected segment")
 
         self.close_by_moving_away(panel, [(1000, 900 - 10 * i) for i in range(6)])
-        self.assertEqual(panel.geometry(), [1920, y, 0, MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [1920, y, 0, PANEL_HEIGHT])
 
 
 class SecondMonitorTest(PanelTestCase):
@@ -241,9 +243,9 @@ class SecondMonitorTest(PanelTestCase):
 
     def test_panel_on_the_chosen_monitor(self):
         _app, _process, panel = self.start(location="left", screen=display_id("R"))
-        y = centred_y(0, 1080, MENU_HEIGHT)
+        y = centred_y(0, 1080, PANEL_HEIGHT)
         self.assertEqual(panel.strip(), [960, 108, 1, 864])
-        self.assertEqual(panel.geometry(), [960, y, 0, MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [960, y, 0, PANEL_HEIGHT])
 
         # The left edge of the first monitor is not the panel's edge.
         self.move(0, 540)
@@ -251,7 +253,7 @@ class SecondMonitorTest(PanelTestCase):
         self.assertFalse(panel.shown(), panel.describe())
 
         self.rest_at(panel, 960, 540)
-        self.assertEqual(panel.geometry(), [960, y, OPEN_WIDTH, MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [960, y, OPEN_WIDTH, PANEL_HEIGHT])
         time.sleep(0.3)
         self.assert_pixel(self.screenshot(), 964, y + 4, MATERIAL_LIGHT, "panel background")
         self.close_by_moving_away(panel, [(1700, 100 + 10 * i) for i in range(6)])
@@ -267,9 +269,9 @@ class LowerMonitorTest(PanelTestCase):
 
     def test_panel_centred_on_a_monitor_below_another(self):
         _app, _process, panel = self.start(location="right", screen=display_id("B"))
-        y = centred_y(540, 540, MENU_HEIGHT)
+        y = centred_y(540, 540, PANEL_HEIGHT)
         self.assertEqual(panel.strip(), [1919, 540 + 54, 1, 432])
-        self.assertEqual(panel.geometry(), [1920, y, 0, MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [1920, y, 0, PANEL_HEIGHT])
 
         # Above the strip, at the upper monitor's right edge: nothing.
         self.move(1919, 300)
@@ -277,7 +279,7 @@ class LowerMonitorTest(PanelTestCase):
         self.assertFalse(panel.shown(), panel.describe())
 
         self.rest_at(panel, 1919, 800)
-        self.assertEqual(panel.geometry(), [1920 - OPEN_WIDTH, y, OPEN_WIDTH, MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [1920 - OPEN_WIDTH, y, OPEN_WIDTH, PANEL_HEIGHT])
         time.sleep(0.3)
         self.assert_pixel(self.screenshot(), 1915, y + 4, MATERIAL_LIGHT, "panel background")
 

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/WelcomeController.h"
 #include "controls/ControlsViewController.h"
+#include "controls/MusicViewController.h"
 #include "core/NotificationCenter.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsStore.h"
@@ -68,6 +69,7 @@ private:
     std::shared_ptr<QPoint> m_pointer;
     std::unique_ptr<PanelController> m_panel;
     QWidget *m_controlsPane = nullptr;
+    int m_paneHeight = 0;
 
     // A started panel: pages with one pane each, placed by globalUpdate.
     PanelController *start(const QJsonObject &stored = {})
@@ -90,7 +92,14 @@ private:
 
         m_pointer = std::make_shared<QPoint>(500, 350);
         m_panel = std::make_unique<PanelController>(m_settings.get(), std::make_unique<FakePointer>(m_pointer));
-        m_controlsPane = fixedPane(kControlsHeight);
+        // The Controls page has panes of its own; the test's pane makes the
+        // page kControlsHeight high in all.
+        {
+            ControlsViewController probe;
+            probe.setUp();
+            m_paneHeight = kControlsHeight - probe.view()->sizeHint().height();
+        }
+        m_controlsPane = fixedPane(m_paneHeight);
         m_panel->controlsViewController()->view()->layout()->addWidget(m_controlsPane);
         m_panel->statsViewController()->view()->layout()->addWidget(fixedPane(kStatsHeight));
         m_panel->setUp();
@@ -313,9 +322,9 @@ private Q_SLOTS:
         const int before = panel->panelFrame().height();
 
         // Closed: at once.
-        panel->resizeView(m_controlsPane, kControlsHeight + 50);
+        panel->resizeView(m_controlsPane, m_paneHeight + 50);
         QVERIFY(!panel->isAnimating());
-        QCOMPARE(m_controlsPane->height(), kControlsHeight + 50);
+        QCOMPARE(m_controlsPane->height(), m_paneHeight + 50);
         QCOMPARE(panel->panelFrame().height(), before + 50);
         QCOMPARE(panel->panelFrame().width(), 0);
         QCOMPARE(panel->panelFrame().y(), (700 - before - 50) / 2);
@@ -329,10 +338,12 @@ private Q_SLOTS:
         QVERIFY(!panel->hiding());
         waitIdle();
         QCOMPARE(m_controlsPane->height(), 0);
-        QCOMPARE(panel->panelFrame(), QRect(0, (700 - before + kControlsHeight) / 2, 270, before - kControlsHeight));
+        // Centred, halves rounded away from zero.
+        QCOMPARE(panel->panelFrame(),
+                 QRect(0, int(std::lround((700 - before + m_paneHeight) * 0.5)), 270, before - m_paneHeight));
         panel->toggleView(m_controlsPane, true, 123, false);
         waitIdle();
-        QCOMPARE(panel->panelFrame().height(), before - kControlsHeight + 123);
+        QCOMPARE(panel->panelFrame().height(), before - m_paneHeight + 123);
 
         // A pane that keeps its height in a constraint of its own: the
         // difference is taken from the constraint.
@@ -345,6 +356,69 @@ private Q_SLOTS:
         QCOMPARE(constraint->constant(), 30.0);
         QCOMPARE(constraintForAttribute(pane, LayoutConstraint::Attribute::Height), constraint);
         QCOMPARE(panel->panelFrame().height(), open - 50);
+    }
+
+    void aHeightChangeEndsTheOneRunning()
+    {
+        PanelController *panel = start({{keys::AnimationDuration, 0.05}});
+        panel->animatePanel(true);
+        waitIdle();
+        const int before = panel->contentHeight();
+        auto *other = new QWidget;
+        LayoutConstraint::fix(other, LayoutConstraint::Attribute::Height, 40);
+        panel->controlsViewController()->view()->layout()->addWidget(other);
+        int firstDone = 0;
+        int secondDone = 0;
+
+        // The same pane asked back while it grows: it turns where it stands,
+        // and the first change is over (its completion runs, it drives
+        // nothing any more).
+        panel->resizeView(m_controlsPane, m_paneHeight + 100, [&firstDone] { ++firstDone; });
+        LayoutConstraint *constraint = constraintForAttribute(m_controlsPane, LayoutConstraint::Attribute::Height);
+        QTRY_VERIFY_WITH_TIMEOUT(constraint->constant() > m_paneHeight + 20, 5000);
+        panel->resizeView(m_controlsPane, m_paneHeight, [&secondDone] { ++secondDone; });
+        QCOMPARE(firstDone, 1);
+        qreal last = constraint->constant();
+        QVERIFY(last < m_paneHeight + 100);
+        while (panel->isAnimating()) {
+            QTest::qWait(5);
+            QVERIFY2(constraint->constant() <= last, "the first change still drives the height");
+            last = constraint->constant();
+        }
+        QCOMPARE(secondDone, 1);
+        QCOMPARE(firstDone, 1);
+        QCOMPARE(m_controlsPane->height(), m_paneHeight);
+        QCOMPARE(panel->contentHeight(), before);
+
+        // Another pane: the running change jumps to its end first.
+        panel->resizeView(m_controlsPane, m_paneHeight + 60, [&firstDone] { ++firstDone; });
+        panel->resizeView(other, 0, [&secondDone] { ++secondDone; });
+        QCOMPARE(firstDone, 2);
+        QCOMPARE(m_controlsPane->height(), m_paneHeight + 60);
+        waitIdle();
+        QCOMPARE(secondDone, 2);
+        QCOMPARE(other->height(), 0);
+        QCOMPARE(panel->contentHeight(), before + 60 - 40);
+    }
+
+    void theControlsPageHearsWhetherThePanelIsShown()
+    {
+        PanelController *panel = start({{keys::AnimationDuration, 0.05}});
+        const MusicViewController *music = panel->controlsViewController()->musicController();
+        QVERIFY(!music->isPanelShown());
+        panel->animatePanel(true);
+        QVERIFY(music->isPanelShown());
+        QVERIFY(music->timer().isActive());
+        waitIdle();
+        panel->animatePanel(false);
+        QVERIFY(!music->isPanelShown());
+        QVERIFY(!music->timer().isActive());
+        waitIdle();
+        panel->animatePanel(true);
+        waitIdle();
+        // Placing the panel again closes it.
+        panel->windowLocationUpdate();
+        QVERIFY(!music->isPanelShown());
     }
 
     void replacingThePanelClosesIt()

@@ -176,10 +176,19 @@ private Q_SLOTS:
     {
         m_gamma->start();
         m_gamma->setColorTemp(1900);
-        // The process dies: no restore runs, the file stays.
         const QString saved = m_gamma->savedRampsPath();
-        m_gamma.release(); // NOLINT: a crash frees nothing
-        QVERIFY(QFile::exists(saved));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray left = file.readAll();
+        file.close();
+        const GammaRamps tinted = m_screen;
+        m_gamma.reset();
+        // Had the process died instead, no restore would have run: the tint
+        // stays on the screen and the saved ramps on disk.
+        m_screen = tinted;
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(left);
+        file.close();
         QVERIFY(m_screen != calibrated());
 
         create();

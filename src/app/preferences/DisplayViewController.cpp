@@ -1,6 +1,7 @@
 #include "app/preferences/DisplayViewController.h"
 
 #include "app/preferences/HelpButton.h"
+#include "app/preferences/PositionFields.h"
 #include "app/preferences/PreferenceTexts.h"
 #include "app/preferences/ScaledSlider.h"
 #include "core/SettingsKeys.h"
@@ -44,6 +45,7 @@ DisplayViewController::DisplayViewController(SettingsStore *settings, QWidget *p
     , m_animationDurationLabel(new QLabel(this))
     , m_resetButton(new QPushButton(tr("Reset"), this))
     , m_helpButton(new HelpButton(this))
+    , m_position(new PositionFields(settings, this))
 {
     setObjectName(QStringLiteral("DisplayView"));
     setAccessibleName(tr("Display"));
@@ -117,6 +119,8 @@ void DisplayViewController::buildLayout()
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addSpacing(12);
+    layout->addWidget(m_position);
     layout->addStretch();
     layout->addLayout(buttons);
 }

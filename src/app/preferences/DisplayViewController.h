@@ -15,6 +15,7 @@ class QScreen;
 namespace lumadeck {
 
 class HelpButton;
+class PositionFields;
 class ScaledSlider;
 class SettingsStore;
 
@@ -59,6 +60,7 @@ public:
     QLabel *animationDurationLabel() const { return m_animationDurationLabel; }
     QPushButton *resetButton() const { return m_resetButton; }
     HelpButton *helpButton() const { return m_helpButton; }
+    PositionFields *positionFields() const { return m_position; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -82,6 +84,7 @@ private:
     QLabel *m_animationDurationLabel;
     QPushButton *m_resetButton;
     HelpButton *m_helpButton;
+    PositionFields *m_position;
 };
 
 } // namespace lumadeck
