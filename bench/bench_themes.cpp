@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -106,6 +108,55 @@ void BM_SettingsFileWithThemes(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SettingsFileWithThemes)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Saving one changed setting into the file with N custom themes in it: the
+// file read again, the change merged in, the file and its last good copy
+// written. Each save goes through the file system, so this is wall-clock
+// time (the writes are not synced to the disk by the page cache's clock).
+void BM_SettingsSave(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(u"defaults.json"_s));
+    store.setValue(keys::Themes, storedThemes(int(state.range(0))));
+    if (!store.flush()) {
+        state.SkipWithError("could not write the settings file");
+        return;
+    }
+    double value = 0;
+    for (auto _ : state) {
+        value = value > 0.5 ? 0.25 : 0.75;
+        store.setValue(keys::MouseShowSensitivity, value);
+        if (!store.flush()) {
+            state.SkipWithError("could not write the settings file");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SettingsSave)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What a save costs at the least: the same document written once with
+// QSaveFile, without reading the file or keeping a copy.
+void BM_SettingsSaveOneWrite(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QJsonObject values{{QString(keys::Themes.name), storedThemes(int(state.range(0)))}};
+    double value = 0;
+    for (auto _ : state) {
+        value = value > 0.5 ? 0.25 : 0.75;
+        values.insert(QString(keys::MouseShowSensitivity.name), value);
+        QSaveFile file(dir.filePath(u"defaults.json"_s));
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("could not write the settings file");
+            return;
+        }
+        file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+        if (!file.commit()) {
+            state.SkipWithError("could not write the settings file");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SettingsSaveOneWrite)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

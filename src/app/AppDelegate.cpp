@@ -246,7 +246,7 @@ void AppDelegate::activate()
 
 void AppDelegate::showWelcomeIfFirstRun()
 {
-    if (m_settings->contains(keys::Launched) || !m_welcomeController)
+    if (m_settings->read(keys::Launched) || !m_welcomeController)
         return;
     m_welcomeController->show();
     m_welcomeController->raise();

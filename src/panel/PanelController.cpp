@@ -136,8 +136,12 @@ void PanelController::setUp()
     m_trackingController->setPanelController(this);
     m_trackingController->enableTracking();
 
-    if (const auto duration = m_settings->doubleValue(keys::AnimationDuration))
-        m_animationDuration = *duration;
+    m_animationDuration = m_settings->read(keys::AnimationDuration);
+    // An edit in the settings file while Lumadeck runs sets the next slide.
+    connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        if (key == keys::AnimationDuration.name)
+            m_animationDuration = m_settings->read(keys::AnimationDuration);
+    });
 }
 
 bool PanelController::isShown() const
@@ -167,7 +171,7 @@ bool PanelController::isPanelVisible() const
 
 panel::Side PanelController::side() const
 {
-    return panel::sideFromSetting(m_settings->stringValue(keys::Location));
+    return panel::sideFromSetting(m_settings->read(keys::Location));
 }
 
 void PanelController::moveContent(int x)

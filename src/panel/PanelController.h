@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsKeys.h"
 #include "panel/PanelControlling.h"
 #include "panel/PanelGeometry.h"
 #include "panel/PointerSource.h"
@@ -153,7 +154,7 @@ private:
     bool m_animating = false;
     bool m_hiding = false;
     bool m_translucent = false;
-    double m_animationDuration = panel::kDefaultSlideSeconds;
+    double m_animationDuration = keys::AnimationDuration.defaultValue;
     QPointer<QAbstractAnimation> m_slide;
     QPointer<QAbstractAnimation> m_pageSwitch;
     QPointer<QAbstractAnimation> m_resize;

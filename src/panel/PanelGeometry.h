@@ -19,15 +19,12 @@ inline constexpr int kClosedLeftContentX = -kOpenWidth;
 // the open width.
 inline constexpr int kClosedWidthLimit = 100;
 
-inline constexpr double kDefaultSlideSeconds = 0.2;
 inline constexpr int kFallbackSlideMs = 50;
 // Longest slide a stored duration can ask for; longer would leave the panel
 // deaf to every request while it crawls.
 inline constexpr int kLongestSlideMs = 10000;
 inline constexpr int kPageSwitchMs = 250;
 
-inline constexpr double kDefaultShowSensitivity = 0.25;
-inline constexpr double kDefaultHideSensitivity = 0.25;
 inline constexpr double kLongestShowDelaySeconds = 0.8;
 inline constexpr double kKeepOpenWidthMargin = 400.0;
 inline constexpr double kKeepOpenHeightMargin = 280.0;

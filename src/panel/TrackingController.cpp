@@ -25,31 +25,44 @@ TrackingController::TrackingController(SettingsStore *settings, std::unique_ptr<
     connect(m_strip.get(), &ActivationStrip::mouseExited, this, &TrackingController::mouseExited);
 
     readSensitivities();
+    // Edits made in the settings file while Lumadeck runs take effect too.
+    connect(m_settings, &SettingsStore::valueChanged, this, &TrackingController::settingChanged);
 }
 
 TrackingController::~TrackingController() = default;
 
+void TrackingController::settingChanged(const QString &key)
+{
+    if (key == keys::MouseShowSensitivity.name || key == keys::MouseHideSensitivity.name) {
+        readSensitivities();
+        updateTrackingRect();
+    } else if (key == keys::MouseActivation.name && m_started) {
+        if (m_settings->read(keys::MouseActivation))
+            enableTracking();
+        else
+            disableTracking();
+    }
+}
+
 void TrackingController::readSensitivities()
 {
-    if (const auto value = m_settings->doubleValue(keys::MouseShowSensitivity))
-        setShowSensitivity(*value);
-    if (const auto value = m_settings->doubleValue(keys::MouseHideSensitivity))
-        setHideSensitivity(*value);
+    setShowSensitivity(m_settings->read(keys::MouseShowSensitivity));
+    setHideSensitivity(m_settings->read(keys::MouseHideSensitivity));
 }
 
 void TrackingController::setShowSensitivity(double value)
 {
-    m_showSensitivity = panel::clampSensitivity(value, panel::kDefaultShowSensitivity);
+    m_showSensitivity = panel::clampSensitivity(value, keys::MouseShowSensitivity.defaultValue);
 }
 
 void TrackingController::setHideSensitivity(double value)
 {
-    m_hideSensitivity = panel::clampSensitivity(value, panel::kDefaultHideSensitivity);
+    m_hideSensitivity = panel::clampSensitivity(value, keys::MouseHideSensitivity.defaultValue);
 }
 
 panel::Side TrackingController::side() const
 {
-    return panel::sideFromSetting(m_settings->stringValue(keys::Location));
+    return panel::sideFromSetting(m_settings->read(keys::Location));
 }
 
 void TrackingController::globalUpdate()
@@ -59,12 +72,11 @@ void TrackingController::globalUpdate()
     readSensitivities();
     // The hook reports to the tracker only once start-up has settled.
     QTimer::singleShot(kDelegateDelayMs, this, [this] { m_mouseHook->setDelegate(this); });
-    if (const auto enabled = m_settings->boolValue(keys::MouseActivation)) {
-        if (*enabled)
-            enableTracking();
-        else
-            disableTracking();
-    }
+    m_started = true;
+    if (m_settings->read(keys::MouseActivation))
+        enableTracking();
+    else
+        disableTracking();
 }
 
 void TrackingController::enableTracking()

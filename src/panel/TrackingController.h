@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsKeys.h"
 #include "panel/MouseHook.h"
 #include "panel/PanelControlling.h"
 #include "panel/PanelGeometry.h"
@@ -85,6 +86,7 @@ public:
 
 private:
     void readSensitivities();
+    void settingChanged(const QString &key);
     void trigger();
     void startHook();
     panel::Side side() const;
@@ -100,8 +102,10 @@ private:
     // The strip is wanted (screen-edge activation on); it is only on screen
     // while the panel is not.
     bool m_trackingEnabled = false;
-    double m_showSensitivity = panel::kDefaultShowSensitivity;
-    double m_hideSensitivity = panel::kDefaultHideSensitivity;
+    // Start-up's globalUpdate has run: the activation setting is followed.
+    bool m_started = false;
+    double m_showSensitivity = keys::MouseShowSensitivity.defaultValue;
+    double m_hideSensitivity = keys::MouseHideSensitivity.defaultValue;
     std::function<bool()> m_holdOpen;
     std::function<void()> m_firstTrigger;
 };

@@ -37,9 +37,8 @@ QScreen *selectedScreen(const SettingsStore *settings)
     QScreen *primary = QGuiApplication::primaryScreen();
     if (!settings)
         return primary;
-    // A number that is no whole number in range (a hand-edited file) is no
-    // id; converting it would overflow.
-    const std::optional<qint64> stored = settings->integerValue(keys::Screen);
+    // A number that is no whole 32-bit number (a hand-edited file) is no id.
+    const std::optional<qint64> stored = settings->read(keys::Screen);
     if (!stored)
         return primary;
     const auto wanted = quint32(*stored);

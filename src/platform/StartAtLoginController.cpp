@@ -1,8 +1,9 @@
 #include "platform/StartAtLoginController.h"
 
+#include "core/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -52,14 +53,22 @@ StartAtLoginController::StartAtLoginController(QString configRoot, QString execu
         m_executable = QCoreApplication::applicationFilePath();
 }
 
+bool StartAtLoginController::hasEntry() const
+{
+    return regularfile::occupied(m_entryPath);
+}
+
 bool StartAtLoginController::startAtLogin() const
 {
-    QFile file(m_entryPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // The desktop's own settings may edit this file at any time; it is read
+    // without waiting on whatever is found there.
+    const regularfile::ReadResult entry = regularfile::read(m_entryPath, kMaxEntryBytes);
+    if (entry.status != regularfile::ReadResult::Status::Read)
         return false;
     bool inMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    const QStringList lines = QString::fromUtf8(entry.data).split(u'\n');
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
             inMainGroup = line == QLatin1StringView("[Desktop Entry]");
             continue;
@@ -71,7 +80,10 @@ bool StartAtLoginController::startAtLogin() const
             continue;
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1StringView("Hidden") && value == QLatin1StringView("true"))
+        const bool no = value.compare(QLatin1StringView("false"), Qt::CaseInsensitive) == 0;
+        const bool yes = value.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
+        if ((key == QLatin1StringView("Hidden") && yes) ||
+            (key == QLatin1StringView("X-GNOME-Autostart-enabled") && no))
             return false;
     }
     return true;

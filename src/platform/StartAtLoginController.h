@@ -12,14 +12,21 @@ namespace lumadeck {
 class StartAtLoginController final
 {
 public:
+    // Far beyond any desktop entry; anything larger is not ours to read.
+    static constexpr qint64 kMaxEntryBytes = 64 * 1024;
+
     // configRoot is $XDG_CONFIG_HOME (empty: the user's config folder);
     // executable is what the entry starts (empty: this program).
     explicit StartAtLoginController(QString configRoot = {}, QString executable = {});
 
     QString entryPath() const { return m_entryPath; }
 
-    // True when the entry exists and is not hidden.
+    // True when the entry exists and neither hides it (Hidden=true) nor
+    // switches it off the way GNOME's start-up settings do
+    // (X-GNOME-Autostart-enabled=false).
     bool startAtLogin() const;
+    // True when there is an entry, whatever it says.
+    bool hasEntry() const;
     // Writes the entry. Returns false (and sets errorString) when the file
     // cannot be written.
     bool setStartAtLogin(bool enabled);

@@ -59,7 +59,7 @@ NetworkViewController::NetworkViewController(NetworkCounterSource *counters, Mon
 
     readSettings();
     connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
-        if (key == keys::IpLookupEnabled || key == keys::IpLookupHost) {
+        if (key == keys::IpLookupEnabled.name || key == keys::IpLookupHost.name) {
             readSettings();
             if (m_lookupTimer.isActive())
                 getPublicIPInfo();
@@ -79,8 +79,11 @@ NetworkViewController::~NetworkViewController()
 
 void NetworkViewController::readSettings()
 {
-    const bool enabled = m_settings->boolValue(keys::IpLookupEnabled).value_or(defaults::IpLookupEnabled);
-    m_lookup->setHost(PublicIPLookup::hostFromSetting(m_settings->stringValue(keys::IpLookupHost)));
+    // Both settings fail closed: an unusable switch or host reads as off.
+    const QString host = m_settings->read(keys::IpLookupHost);
+    const bool enabled = m_settings->read(keys::IpLookupEnabled) && !host.isEmpty();
+    if (!host.isEmpty())
+        m_lookup->setHost(QUrl(host));
     if (enabled == m_lookupEnabled)
         return;
     m_lookupEnabled = enabled;

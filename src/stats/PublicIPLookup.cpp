@@ -99,21 +99,7 @@ PublicIPLookup::~PublicIPLookup()
 
 QUrl PublicIPLookup::defaultHost()
 {
-    return QUrl(QString(defaults::IpLookupHost));
-}
-
-QUrl PublicIPLookup::hostFromSetting(const std::optional<QString> &setting)
-{
-    if (!setting)
-        return defaultHost();
-    const QUrl url(setting->trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != "http"_L1 && scheme != "https"_L1)) {
-        qCWarning(lcLookup).noquote() << "The address lookup host" << *setting << "is not an http(s) address; using"
-                                      << defaultHost().toString();
-        return defaultHost();
-    }
-    return url;
+    return QUrl(QString(keys::IpLookupHost.defaultValue));
 }
 
 QUrl PublicIPLookup::endpointFor(const QUrl &host)

@@ -69,9 +69,6 @@ public:
     PublicIPLookup(QNetworkAccessManager *network, const QUrl &host, QObject *parent = nullptr);
     ~PublicIPLookup() override;
 
-    // "https://example.org" from a stored setting; the default host when the
-    // setting is missing or not an http(s) address with a host.
-    static QUrl hostFromSetting(const std::optional<QString> &setting);
     static QUrl defaultHost();
     // <host>/json, keeping any path prefix of the host.
     static QUrl endpointFor(const QUrl &host);

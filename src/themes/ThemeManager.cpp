@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
@@ -26,6 +27,19 @@ bool g_ownsShared = false;
 ThemePtr makeTheme(const Theme &theme)
 {
     return std::make_shared<Theme>(theme);
+}
+
+// Copies of unreadable stored themes: defaults.json.corrupt-themes-<time>.
+constexpr QLatin1StringView kAsideKind{"themes"};
+
+QByteArray jsonText(const QJsonValue &value)
+{
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson();
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson();
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2) + '\n';
 }
 } // namespace
 
@@ -68,6 +82,8 @@ void ThemeManager::load()
     for (const Theme &builtIn : Theme::builtInThemes())
         m_themes.append(makeTheme(builtIn));
 
+    moveOldCopiesOutOfTheSettings();
+
     // Start-up writes the whole working list back, so anything in the stored
     // value that cannot be carried over would be lost with that write. Such a
     // value is copied aside first.
@@ -83,11 +99,23 @@ void ThemeManager::load()
                 continue;
             }
             QStringList entryProblems;
-            const Theme theme = Theme::fromDictionary(entry.toObject(), &entryProblems);
+            Theme theme = Theme::fromDictionary(entry.toObject(), &entryProblems);
             for (const QString &problem : std::as_const(entryProblems))
                 problems.append(u"entry %1, %2"_s.arg(i).arg(problem));
-            if (!firstWithId(m_themes, theme.id()))
-                m_themes.append(makeTheme(theme));
+            const qsizetype taken = indexOfId(theme.id());
+            // Stored copies of the built-ins give way to the fresh ones.
+            if (taken >= 0 && taken < kStandardThemesCount)
+                continue;
+            if (taken >= 0) {
+                // Two stored themes with one id: both are the user's, so the
+                // later one gets an id of its own.
+                const QString fresh = generateID();
+                qCWarning(lcThemes).noquote()
+                    << u"Stored theme \"%1\" has the id \"%2\" of an earlier theme; it now has the id \"%3\""_s.arg(
+                           theme.name(), theme.id(), fresh);
+                theme.setId(fresh);
+            }
+            m_themes.append(makeTheme(theme));
         }
         malformed = problems.join(u"; "_s);
     } else if (!stored.isUndefined() && !stored.isNull()) {
@@ -99,7 +127,7 @@ void ThemeManager::load()
     saveAll();
 
     m_theme = m_themes.first();
-    if (const std::optional<QString> selected = m_store->stringValue(keys::SelectedTheme)) {
+    if (const std::optional<QString> selected = m_store->read(keys::SelectedTheme)) {
         if (ThemePtr match = firstWithId(m_themes, *selected))
             m_theme = match;
     }
@@ -107,21 +135,34 @@ void ThemeManager::load()
 
 void ThemeManager::setAsideMalformedThemes(const QJsonValue &stored, const QString &reason)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
-    QString key = QString(keys::Themes) + u".corrupt-"_s + stamp;
-    for (int n = 2; m_store->contains(QLatin1StringView(key.toLatin1())); ++n)
-        key = QString(keys::Themes) + u".corrupt-"_s + stamp + u'-' + QString::number(n);
-    const QByteArray keyBytes = key.toLatin1();
-    m_store->setValue(QLatin1StringView(keyBytes), stored);
-    qCWarning(lcThemes).noquote() << "Stored themes could not all be read (" << reason
-                                  << "); kept the stored value under the settings key" << key
-                                  << "before rewriting the themes";
+    const QString path = m_store->keepAside(QString(kAsideKind), jsonText(stored));
+    const QString where = path.isEmpty() ? u"no file (it could not be written)"_s : path;
+    qCWarning(lcThemes).noquote()
+        << u"Stored themes could not all be read (%1); kept the stored value in %2 before rewriting the themes"_s.arg(
+               reason, where);
+}
+
+void ThemeManager::moveOldCopiesOutOfTheSettings()
+{
+    // Earlier versions kept copies of unreadable themes as settings keys of
+    // their own, which every start then read again; they go to files beside
+    // the settings like any new copy.
+    const QString oldPrefix = QString(keys::Themes.name) + u".corrupt-"_s;
+    const QJsonObject all = m_store->toObject();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (!it.key().startsWith(oldPrefix))
+            continue;
+        if (m_store->keepAside(QString(kAsideKind), jsonText(it.value())).isEmpty())
+            continue;
+        const QByteArray key = it.key().toUtf8();
+        m_store->remove(QLatin1StringView(key));
+    }
 }
 
 QList<ThemePtr> ThemeManager::localThemes() const
 {
     QList<ThemePtr> result;
-    const std::optional<QJsonArray> list = m_store->arrayValue(keys::Themes);
+    const std::optional<QJsonArray> list = m_store->read(keys::Themes);
     if (!list)
         return result;
     result.reserve(list->size());
@@ -266,11 +307,23 @@ bool ThemeManager::deleteTheme(const ThemePtr &theme)
     return true;
 }
 
-void ThemeManager::installTheme(const ThemePtr &theme)
+bool ThemeManager::installTheme(const ThemePtr &theme)
 {
     if (!theme) {
         qCWarning(lcThemes) << "installTheme called without a theme";
-        return;
+        return false;
+    }
+    if (const qsizetype taken = indexOfId(theme->id()); taken >= 0 || firstWithId(localThemes(), theme->id())) {
+        if (taken >= 0 && *m_themes.at(taken) == *theme) {
+            qCInfo(lcThemes).noquote() << u"Theme \"%1\" is already installed"_s.arg(theme->name());
+            return false;
+        }
+        // Another theme has the id: the one in place stays as it is.
+        const QString fresh = generateID();
+        qCWarning(lcThemes).noquote()
+            << u"Installed theme \"%1\" has the id \"%2\" of a theme already here; it gets the id \"%3\""_s.arg(
+                   theme->name(), theme->id(), fresh);
+        theme->setId(fresh);
     }
     QList<ThemePtr> local = localThemes();
     local.append(theme);
@@ -278,17 +331,18 @@ void ThemeManager::installTheme(const ThemePtr &theme)
     m_themes.append(theme);
     save();
     m_center->post(notifications::ThemeDownload);
+    return true;
 }
 
-void ThemeManager::importTheme(const ThemePtr &theme)
+bool ThemeManager::importTheme(const ThemePtr &theme)
 {
     if (!theme) {
         qCWarning(lcThemes) << "importTheme called without a theme";
-        return;
+        return false;
     }
     if (theme->id().isEmpty() || firstWithId(m_themes, theme->id()))
         theme->setId(generateID());
-    installTheme(theme);
+    return installTheme(theme);
 }
 
 ThemeServerClient *ThemeManager::server()
@@ -334,6 +388,15 @@ QString ThemeManager::generateID() const
 void ThemeManager::setRandomSource(RandomSource source)
 {
     m_random = std::move(source);
+}
+
+qsizetype ThemeManager::indexOfId(const QString &id) const
+{
+    for (qsizetype i = 0; i < m_themes.size(); ++i) {
+        if (m_themes.at(i)->id() == id)
+            return i;
+    }
+    return -1;
 }
 
 qsizetype ThemeManager::indexOfEqual(const Theme &theme) const

@@ -53,7 +53,11 @@ public:
 
     // Loads the stored themes and the selection (start-up). Posts nothing and
     // does not write "selectedTheme"; writes the whole working list back to
-    // "themes".
+    // "themes". Stored copies of the built-ins are replaced by the fresh
+    // ones; every other stored theme is kept, and one with the id of an
+    // earlier one gets a new id. A stored value that cannot be carried over
+    // whole is first kept in a file beside the settings
+    // (defaults.json.corrupt-themes-<time>, the last three).
     ThemeManager(SettingsStore *store, NotificationCenter *center, QObject *parent = nullptr);
     ~ThemeManager() override;
 
@@ -97,12 +101,13 @@ public:
     // equals it (a theme with unsaved edits keeps its stored entry).
     bool deleteTheme(const ThemePtr &theme);
     // Adds a downloaded theme to the store and the working list, then posts
-    // "themeDownload".
-    void installTheme(const ThemePtr &theme);
+    // "themeDownload". A theme already here (same id, equal) is not added
+    // again (false); one whose id another theme has gets a new id.
+    bool installTheme(const ThemePtr &theme);
     // Installs a theme read from a file. A theme without an id, or with one
     // a theme in the list already has, gets a new id first, so the file
     // never overwrites or shadows a theme the user has.
-    void importTheme(const ThemePtr &theme);
+    bool importTheme(const ThemePtr &theme);
 
     // The theme server: listing into remoteThemes(), upload of theme(). Each
     // posts "themeServerResponse" once (see ThemeServerClient).
@@ -124,6 +129,8 @@ public:
 private:
     void load();
     void setAsideMalformedThemes(const QJsonValue &stored, const QString &reason);
+    void moveOldCopiesOutOfTheSettings();
+    qsizetype indexOfId(const QString &id) const;
     qsizetype indexOfEqual(const Theme &theme) const;
     static ThemePtr firstWithId(const QList<ThemePtr> &list, const QString &id);
     static void fail(const QString &message);

@@ -183,7 +183,7 @@ ThemeServerClient::~ThemeServerClient() = default;
 
 QUrl ThemeServerClient::defaultServer()
 {
-    return QUrl(QString(defaults::ThemeServerURL));
+    return QUrl(QString(keys::ThemeServerURL.defaultValue));
 }
 
 QUrl ThemeServerClient::serverFromSetting(const std::optional<QString> &setting)
@@ -206,7 +206,7 @@ QUrl ThemeServerClient::serverFromSetting(const std::optional<QString> &setting)
 
 QUrl ThemeServerClient::server() const
 {
-    return serverFromSetting(m_settings->stringValue(keys::ThemeServerURL));
+    return serverFromSetting(m_settings->read(keys::ThemeServerURL));
 }
 
 QUrl ThemeServerClient::endpoint(QLatin1StringView path) const

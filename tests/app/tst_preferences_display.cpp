@@ -115,8 +115,10 @@ private Q_SLOTS:
         QTest::newRow("capitalised side") << QJsonObject{{u"location"_s, u"Right"_s}} << u"Left"_s << u"0.2s"_s;
         QTest::newRow("wrong types") << QJsonObject{{u"location"_s, 3}, {u"animationDuration"_s, u"slow"_s}}
                                      << u"Left"_s << u"0.2s"_s;
-        // The slider stops at its ends; the label shows where it stands.
-        QTest::newRow("too long") << QJsonObject{{u"animationDuration"_s, 30}} << u"Left"_s << u"1.0s"_s;
+        // Beyond the ten seconds the settings allow: the default.
+        QTest::newRow("too long") << QJsonObject{{u"animationDuration"_s, 30}} << u"Left"_s << u"0.2s"_s;
+        // Allowed, but beyond the slider: it stops at its end.
+        QTest::newRow("longer than the slider") << QJsonObject{{u"animationDuration"_s, 5}} << u"Left"_s << u"1.0s"_s;
         QTest::newRow("zero") << QJsonObject{{u"animationDuration"_s, 0}} << u"Left"_s << u"0.05s"_s;
     }
 
@@ -141,6 +143,18 @@ private Q_SLOTS:
         QVERIFY(panel().calls.isEmpty());
     }
 
+    // The settings file edited while the pane is open: it shows the new
+    // values and moves nothing.
+    void followsEditedSettings()
+    {
+        create();
+        settings()->setValue(keys::Location, u"right"_s);
+        settings()->setValue(keys::AnimationDuration, 0.5);
+        QCOMPARE(m_pane->locationButton()->currentText(), u"Right"_s);
+        QCOMPARE(m_pane->animationDurationLabel()->text(), u"0.5s"_s);
+        QVERIFY(panel().calls.isEmpty());
+    }
+
     void choosingRightMovesThePanelThere()
     {
         create();
@@ -149,10 +163,10 @@ private Q_SLOTS:
 
         // The panel slides out first; the side changes once it is gone.
         QCOMPARE(panel().calls, QStringList{u"hide"_s});
-        QCOMPARE(settings()->stringValue(keys::Location), u"left"_s);
+        QCOMPARE(settings()->read(keys::Location), u"left"_s);
 
         QTRY_COMPARE(panel().calls, (QStringList{u"hide"_s, u"windowLocationUpdate"_s, u"show"_s}));
-        QCOMPARE(settings()->stringValue(keys::Location), u"right"_s);
+        QCOMPARE(settings()->read(keys::Location), u"right"_s);
         QVERIFY(m_pane->resetButton()->isEnabled());
     }
 
@@ -161,7 +175,7 @@ private Q_SLOTS:
         create();
         m_pane->animationSlider()->setValue(30);
 
-        QCOMPARE(settings()->doubleValue(keys::AnimationDuration), 0.3);
+        QCOMPARE(settings()->read(keys::AnimationDuration), 0.3);
         QCOMPARE(m_pane->animationDurationLabel()->text(), u"0.3s"_s);
         QCOMPARE(panel().duration, 0.3);
         QCOMPARE(panel().calls, (QStringList{u"setAnimationDuration 0.3"_s, u"hide"_s}));
@@ -171,7 +185,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_pane->animationSlider()->isEnabled());
         QCOMPARE(panel().calls,
                  (QStringList{u"setAnimationDuration 0.3"_s, u"hide"_s, u"windowLocationUpdate"_s, u"show"_s}));
-        QCOMPARE(settings()->stringValue(keys::Location), u"left"_s);
+        QCOMPARE(settings()->read(keys::Location), u"left"_s);
     }
 
     void resetRestoresLeftAndTheDefaultDuration()
@@ -184,19 +198,19 @@ private Q_SLOTS:
 
         QTest::mouseClick(m_pane->resetButton(), Qt::LeftButton);
         QVERIFY(!m_pane->resetButton()->isEnabled());
-        QCOMPARE(settings()->doubleValue(keys::AnimationDuration), 0.2);
+        QCOMPARE(settings()->read(keys::AnimationDuration), 0.2);
         QCOMPARE(m_pane->animationSlider()->doubleValue(), 0.2);
         QCOMPARE(m_pane->animationDurationLabel()->text(), u"0.2s"_s);
         QCOMPARE(m_pane->locationButton()->currentText(), u"Left"_s);
         QCOMPARE(panel().calls, (QStringList{u"setAnimationDuration 0.2"_s, u"hide"_s}));
-        QCOMPARE(settings()->stringValue(keys::Location), u"right"_s);
+        QCOMPARE(settings()->read(keys::Location), u"right"_s);
 
         QTRY_VERIFY(m_pane->resetButton()->isEnabled());
-        QCOMPARE(settings()->stringValue(keys::Location), u"left"_s);
+        QCOMPARE(settings()->read(keys::Location), u"left"_s);
         QCOMPARE(panel().calls,
                  (QStringList{u"setAnimationDuration 0.2"_s, u"hide"_s, u"windowLocationUpdate"_s, u"show"_s}));
         // The screen is not part of the reset.
-        QCOMPARE(settings()->doubleValue(keys::Screen), 12345.0);
+        QCOMPARE(settings()->read(keys::Screen), 12345.0);
     }
 
     void popupListsEveryScreenAndSelectsTheChosenOne()
@@ -229,7 +243,7 @@ private Q_SLOTS:
         Q_EMIT m_pane->screenButton()->activated(1);
 
         QCOMPARE(panel().calls, QStringList{u"hide"_s});
-        QCOMPARE(settings()->doubleValue(keys::Screen), idOf(screenNamed(u"B"_s)));
+        QCOMPARE(settings()->read(keys::Screen), idOf(screenNamed(u"B"_s)));
         QTRY_COMPARE(panel().calls, (QStringList{u"hide"_s, u"windowLocationUpdate"_s, u"show"_s}));
     }
 
@@ -243,7 +257,7 @@ private Q_SLOTS:
         setOffscreenScreens({u"C"_s});
         QCOMPARE(m_pane->screenButton()->count(), 2);
         QCOMPARE(m_pane->screenButton()->currentIndex(), 0);
-        QCOMPARE(settings()->doubleValue(keys::Screen), idOf(QGuiApplication::screens().first()));
+        QCOMPARE(settings()->read(keys::Screen), idOf(QGuiApplication::screens().first()));
         QCOMPARE(panel().calls, QStringList{u"hide"_s});
         // Re-placed on the new screen, and left closed there.
         QTRY_COMPARE(panel().calls, (QStringList{u"hide"_s, u"windowLocationUpdate"_s}));

@@ -1,8 +1,10 @@
 #include "PreferencesTestSupport.h"
 
 #include "app/preferences/AboutViewController.h"
+#include "app/preferences/DisplayViewController.h"
 #include "app/preferences/GeneralViewController.h"
 #include "app/preferences/HelpButton.h"
+#include "app/preferences/PreferencesWindowController.h"
 #include "app/preferences/ScaledSlider.h"
 #include "app/preferences/ShortcutRecorder.h"
 #include "core/Alerts.h"
@@ -10,6 +12,8 @@
 #include "platform/NullShortcutBinder.h"
 #include "platform/StartAtLoginController.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,12 +25,23 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
+
+#include <functional>
 
 using namespace lumadeck;
 using namespace lumadeck::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+void toggleAccessibly(QWidget *control)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible && accessible->actionInterface());
+    QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+}
 
 qreal opacityOf(const QLabel *label)
 {
@@ -99,14 +114,14 @@ private Q_SLOTS:
         create();
         m_pane->mouseSensSlider()->setValue(500);
         QCOMPARE(m_pane->sensitivityLabel()->text(), u"50%"_s);
-        QCOMPARE(settings()->doubleValue(keys::MouseShowSensitivity), 0.5);
+        QCOMPARE(settings()->read(keys::MouseShowSensitivity), 0.5);
         QCOMPARE(tracker().show, 0.5);
         QVERIFY(!tracker().calls.contains(u"updateTrackingRect"_s));
 
         // The keep-open rectangle depends on the hide sensitivity alone.
         m_pane->mouseHideSlider()->setValue(290);
         QCOMPARE(m_pane->mouseHideSensLabel()->text(), u"29%"_s);
-        QCOMPARE(settings()->doubleValue(keys::MouseHideSensitivity), 0.29);
+        QCOMPARE(settings()->read(keys::MouseHideSensitivity), 0.29);
         QCOMPARE(tracker().hide, 0.29);
         QCOMPARE(tracker().calls, QStringList{u"updateTrackingRect"_s});
     }
@@ -117,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(m_pane->enableMouseButton()->isChecked());
         QTest::mouseClick(m_pane->enableMouseButton(), Qt::LeftButton);
 
-        QCOMPARE(settings()->boolValue(keys::MouseActivation), false);
+        QCOMPARE(settings()->read(keys::MouseActivation), false);
         QCOMPARE(tracker().calls, QStringList{u"disableTracking"_s});
         QVERIFY(!m_pane->enableMouseButton()->isChecked());
         QVERIFY(!m_pane->mouseSensSlider()->isEnabled());
@@ -127,7 +142,7 @@ private Q_SLOTS:
             QCOMPARE(opacityOf(label), 0.5);
 
         QTest::mouseClick(m_pane->enableMouseButton(), Qt::LeftButton);
-        QCOMPARE(settings()->boolValue(keys::MouseActivation), true);
+        QCOMPARE(settings()->read(keys::MouseActivation), true);
         QCOMPARE(tracker().calls, (QStringList{u"disableTracking"_s, u"enableTracking"_s}));
         QVERIFY(m_pane->mouseSensSlider()->isEnabled());
         QVERIFY(m_pane->mouseHideSlider()->isEnabled());
@@ -148,16 +163,15 @@ private Q_SLOTS:
                                                     {u"mouseShowSensitivity"_s, 0.999},
                                                     {u"mouseHideSensitivity"_s, 0}}
                                      << false << u"99%"_s << u"0%"_s;
-        // Out of the slider's range: the slider stops at its end.
+        // Outside 0 to 1 or of the wrong type: the defaults, and the stored
+        // values stay for the user to mend.
         QTest::newRow("beyond the range")
-            << QJsonObject{{u"mouseShowSensitivity"_s, 7}, {u"mouseHideSensitivity"_s, -3}} << true << u"100%"_s
-            << u"0%"_s;
-        // Values of the wrong type count as missing: the sliders keep their
-        // designed positions, and activation reads as off.
-        QTest::newRow("wrong types") << QJsonObject{{u"mouseActivation"_s, u"yes"_s},
+            << QJsonObject{{u"mouseShowSensitivity"_s, 7}, {u"mouseHideSensitivity"_s, -3}} << true << u"25%"_s
+            << u"80%"_s;
+        QTest::newRow("wrong types") << QJsonObject{{u"mouseActivation"_s, u"no"_s},
                                                     {u"mouseShowSensitivity"_s, u"high"_s},
                                                     {u"mouseHideSensitivity"_s, QJsonObject{}}}
-                                     << false << u"25%"_s << u"80%"_s;
+                                     << true << u"25%"_s << u"80%"_s;
     }
 
     void showsTheStoredSettings()
@@ -197,14 +211,14 @@ private Q_SLOTS:
 
         QTest::mouseClick(m_pane->resetButton(), Qt::LeftButton);
 
-        QCOMPARE(settings()->doubleValue(keys::MouseShowSensitivity), 0.25);
-        QCOMPARE(settings()->doubleValue(keys::MouseHideSensitivity), 0.8);
-        QCOMPARE(settings()->boolValue(keys::MouseActivation), true);
-        QCOMPARE(settings()->stringValue(keys::ActivationPoint), u"Screen side"_s);
+        QCOMPARE(settings()->read(keys::MouseShowSensitivity), 0.25);
+        QCOMPARE(settings()->read(keys::MouseHideSensitivity), 0.8);
+        QCOMPARE(settings()->read(keys::MouseActivation), true);
+        QCOMPARE(settings()->read(keys::ActivationPoint), u"Screen side"_s);
         QVERIFY(autostart().startAtLogin());
-        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Ctrl+Alt+K"_s);
-        QCOMPARE(settings()->boolValue(keys::AutomaticChecks), false);
-        QCOMPARE(settings()->boolValue(keys::BootOverride), true);
+        QCOMPARE(settings()->read(keys::GlobalShortcut), u"Ctrl+Alt+K"_s);
+        QCOMPARE(settings()->read(keys::AutomaticChecks), false);
+        QCOMPARE(settings()->read(keys::BootOverride), true);
 
         QCOMPARE(tracker().calls, QStringList{u"enableTracking"_s});
         QCOMPARE(tracker().show, 0.25);
@@ -227,18 +241,174 @@ private Q_SLOTS:
 
         QTest::mouseClick(m_pane->bootLaunchButton(), Qt::LeftButton);
         QVERIFY(!autostart().startAtLogin());
-        QCOMPARE(settings()->boolValue(keys::BootOverride), true);
+        QCOMPARE(settings()->read(keys::BootOverride), true);
         QVERIFY(!m_pane->bootLaunchButton()->isChecked());
 
         QVERIFY(!m_pane->autoUpdateButton()->isChecked());
         QTest::mouseClick(m_pane->autoUpdateButton(), Qt::LeftButton);
-        QCOMPARE(settings()->boolValue(keys::AutomaticChecks), true);
+        QCOMPARE(settings()->read(keys::AutomaticChecks), true);
         QTest::mouseClick(m_pane->autoUpdateButton(), Qt::LeftButton);
-        QCOMPARE(settings()->boolValue(keys::AutomaticChecks), false);
+        QCOMPARE(settings()->read(keys::AutomaticChecks), false);
 
-        QCOMPARE(settings()->stringValue(keys::ActivationPoint), u"Corner"_s);
+        QCOMPARE(settings()->value(keys::ActivationPoint), QJsonValue(u"Corner"_s));
         Q_EMIT m_pane->mouseActivationButton()->activated(0);
-        QCOMPARE(settings()->stringValue(keys::ActivationPoint), u"Screen side"_s);
+        QCOMPARE(settings()->read(keys::ActivationPoint), u"Screen side"_s);
+    }
+
+    // Start at login is switched on by the first start only. The desktop's
+    // own start-up settings edit the same entry; what they leave stays, and
+    // reads as off.
+    void startAtLoginIsSwitchedOnOnce_data()
+    {
+        QTest::addColumn<QByteArray>("desktopEntry"); // null: the desktop removed it
+        QTest::addColumn<bool>("settingsLost");
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Lumadeck\nExec=lumadeck\n";
+        QTest::newRow("switched off the GNOME way") << entry + "X-GNOME-Autostart-enabled=false\n" << false;
+        QTest::newRow("hidden") << entry + "Hidden=true\n" << false;
+        QTest::newRow("removed") << QByteArray() << false;
+        // The settings are gone, the desktop's choice is not.
+        QTest::newRow("hidden, settings lost") << entry + "Hidden=true\n" << true;
+    }
+
+    void startAtLoginIsSwitchedOnOnce()
+    {
+        QFETCH(QByteArray, desktopEntry);
+        QFETCH(bool, settingsLost);
+        create();
+        QVERIFY(autostart().startAtLogin());
+        QCOMPARE(settings()->read(keys::BootOverride), true);
+        m_pane.reset();
+
+        const QString path = autostart().entryPath();
+        QVERIFY(QFile::remove(path));
+        if (!desktopEntry.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(desktopEntry);
+        }
+        if (settingsLost)
+            settings()->remove(keys::BootOverride);
+
+        create();
+        QVERIFY(!m_pane->bootLaunchButton()->isChecked());
+        QVERIFY(!autostart().startAtLogin());
+        QCOMPARE(QFile::exists(path), !desktopEntry.isNull());
+        if (!desktopEntry.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), desktopEntry);
+        }
+        QCOMPARE(settings()->read(keys::BootOverride), true);
+    }
+
+    // A screen reader flips a checkbox with the accessibility Toggle action,
+    // which emits toggled() and not clicked(): every checkable control of
+    // the preferences stores the change all the same.
+    void toggleActionStoresEveryCheckbox()
+    {
+        store({{u"bootOverride"_s, true}, {u"SUEnableAutomaticChecks"_s, false}});
+        autostart().setStartAtLogin(true);
+        create();
+        DisplayViewController display(settings());
+        AboutViewController about;
+
+        // What each checkbox changes, as text, so a new checkbox without an
+        // entry here fails the test.
+        const QHash<QString, std::function<QString()>> stored{
+            {u"Show the panel when the mouse touches the screen edge"_s,
+             [this]() -> QString {
+                 return QString::number(settings()->read(keys::MouseActivation)) + tracker().calls.join(u' ');
+             }},
+            {u"Start Lumadeck at login"_s, [this] { return QString::number(autostart().startAtLogin()); }},
+            {u"Check for updates automatically"_s,
+             [this] { return QString::number(settings()->read(keys::AutomaticChecks).value_or(false)); }},
+        };
+        int checkboxes = 0;
+        for (QWidget *pane :
+             {static_cast<QWidget *>(m_pane.get()), static_cast<QWidget *>(&display), static_cast<QWidget *>(&about)}) {
+            for (QAbstractButton *button : pane->findChildren<QAbstractButton *>()) {
+                if (!button->isCheckable())
+                    continue;
+                ++checkboxes;
+                const QString name = button->accessibleName();
+                QVERIFY2(stored.contains(name), qPrintable(name));
+                for (int flip = 0; flip < 2; ++flip) {
+                    const bool before = button->isChecked();
+                    const QString was = stored[name]();
+                    toggleAccessibly(button);
+                    QCOMPARE(button->isChecked(), !before);
+                    QVERIFY2(stored[name]() != was, qPrintable(name));
+                }
+            }
+        }
+        QCOMPARE(checkboxes, stored.size());
+        QCOMPARE(tracker().calls, (QStringList{u"disableTracking"_s, u"enableTracking"_s}));
+    }
+
+    // Showing a state the program set is not a change by the user: it
+    // stores nothing and tells the tracker nothing.
+    void shownStateIsNotAChange()
+    {
+        store({{u"bootOverride"_s, true}});
+        autostart().setStartAtLogin(true);
+        create();
+        const QString entryPath = autostart().entryPath();
+
+        // Edited in the settings file: the pane follows at once.
+        settings()->setValue(keys::MouseActivation, false);
+        settings()->setValue(keys::AutomaticChecks, true);
+        QVERIFY(!m_pane->enableMouseButton()->isChecked());
+        QVERIFY(!m_pane->mouseSensSlider()->isEnabled());
+        QVERIFY(m_pane->autoUpdateButton()->isChecked());
+        // Switched off elsewhere, the way GNOME's settings do it.
+        {
+            QFile entry(entryPath);
+            QVERIFY(entry.open(QIODevice::Append));
+            entry.write("X-GNOME-Autostart-enabled=false\n");
+        }
+        const QByteArray entryBefore = [&] {
+            QFile entry(entryPath);
+            return entry.open(QIODevice::ReadOnly) ? entry.readAll() : QByteArray();
+        }();
+        const QJsonObject settingsBefore = settings()->toObject();
+        m_pane->updateUI();
+
+        QVERIFY(!m_pane->enableMouseButton()->isChecked());
+        QVERIFY(m_pane->autoUpdateButton()->isChecked());
+        QVERIFY(!m_pane->bootLaunchButton()->isChecked());
+        QVERIFY(tracker().calls.isEmpty());
+        QCOMPARE(settings()->toObject(), settingsBefore);
+        QFile entry(entryPath);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QCOMPARE(entry.readAll(), entryBefore);
+    }
+
+    void toggleActionOnTheToolbarSwitchesPanes()
+    {
+        PreferencesWindowController window(
+            {new GeneralViewController(settings(), autostart(), std::make_unique<FakeBinder>()),
+             new DisplayViewController(settings()), new AboutViewController},
+            u"Preferences"_s);
+        auto *toolbar = window.findChild<QToolBar *>();
+        QVERIFY(toolbar);
+        QCOMPARE(window.selectedViewController()->identifier(), u"general"_s);
+        for (const QString &id : {u"display"_s, u"about"_s, u"general"_s}) {
+            QAction *action = nullptr;
+            for (QAction *candidate : toolbar->actions()) {
+                if (candidate->objectName() == id)
+                    action = candidate;
+            }
+            QVERIFY(action);
+            auto *button = qobject_cast<QAbstractButton *>(toolbar->widgetForAction(action));
+            QVERIFY(button);
+            toggleAccessibly(button);
+            QCOMPARE(window.selectedViewController()->identifier(), id);
+            QVERIFY(action->isChecked());
+        }
+        // The mouse path still works.
+        QAction *display = toolbar->actions().at(1);
+        QTest::mouseClick(toolbar->widgetForAction(display), Qt::LeftButton);
+        QCOMPARE(window.selectedViewController()->identifier(), u"display"_s);
     }
 
     void startAtLoginFailureIsReported()
@@ -260,7 +430,7 @@ private Q_SLOTS:
 
         QCOMPARE(alerts, QStringList{u"Error"_s});
         QVERIFY(!m_pane->bootLaunchButton()->isChecked());
-        QCOMPARE(settings()->boolValue(keys::BootOverride), true);
+        QCOMPARE(settings()->read(keys::BootOverride), true);
     }
 
     void storedShortcutIsBoundAndTogglesThePanel()
@@ -283,14 +453,14 @@ private Q_SLOTS:
     {
         create();
         QTest::keyClick(m_pane->shortcutView(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Ctrl+Shift+L"_s);
+        QCOMPARE(settings()->read(keys::GlobalShortcut), u"Ctrl+Shift+L"_s);
         QCOMPARE(m_binder->shortcut(), QKeySequence(u"Ctrl+Shift+L"_s));
         QVERIFY(m_pane->shortcutStatusLabel()->text().isEmpty());
 
         // A second combination replaces the first: one combination, not a
         // sequence.
         QTest::keyClick(m_pane->shortcutView(), Qt::Key_F5, Qt::MetaModifier);
-        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Meta+F5"_s);
+        QCOMPARE(settings()->read(keys::GlobalShortcut), u"Meta+F5"_s);
         QCOMPARE(m_pane->shortcutView()->keySequence(), QKeySequence(u"Meta+F5"_s));
 
         m_pane->shortcutView()->clear();
@@ -322,7 +492,7 @@ private Q_SLOTS:
         QTest::keyClick(m_pane->shortcutView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
         QCOMPARE(m_pane->shortcutStatusLabel()->text(), message);
-        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Ctrl+Shift+L"_s);
+        QCOMPARE(settings()->read(keys::GlobalShortcut), u"Ctrl+Shift+L"_s);
         QCOMPARE(m_binder->shortcut(), QKeySequence(u"Ctrl+Shift+L"_s));
         QCOMPARE(m_pane->shortcutView()->keySequence(), QKeySequence(u"Ctrl+Shift+L"_s));
     }
@@ -362,7 +532,7 @@ private Q_SLOTS:
         store({{u"GlobalShortcut"_s, u"Ctrl+Alt+K"_s}});
         create(std::make_unique<NullShortcutBinder>());
         QCOMPARE(m_pane->shortcutStatusLabel()->text(), u"Global shortcuts are not available on this desktop."_s);
-        QCOMPARE(settings()->stringValue(keys::GlobalShortcut), u"Ctrl+Alt+K"_s);
+        QCOMPARE(settings()->read(keys::GlobalShortcut), u"Ctrl+Alt+K"_s);
     }
 
     void worksWithoutAPanel()
@@ -375,7 +545,7 @@ private Q_SLOTS:
         m_pane->mouseSensSlider()->setValue(100);
         QTest::mouseClick(m_pane->enableMouseButton(), Qt::LeftButton);
         QTest::mouseClick(m_pane->resetButton(), Qt::LeftButton);
-        QCOMPARE(settings()->doubleValue(keys::MouseShowSensitivity), 0.25);
+        QCOMPARE(settings()->read(keys::MouseShowSensitivity), 0.25);
         QVERIFY(panel().calls.isEmpty());
         QVERIFY(tracker().calls.isEmpty());
     }

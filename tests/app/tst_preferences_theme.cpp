@@ -208,7 +208,7 @@ private Q_SLOTS:
         clickRow(3);
         QCOMPARE(m_store->theme()->name(), u"Dark"_s);
         QCOMPARE(m_store->theme(), m_store->themes().at(2));
-        QCOMPARE(m_settings->stringValue(keys::SelectedTheme), u"Dark"_s);
+        QCOMPARE(m_settings->read(keys::SelectedTheme), u"Dark"_s);
         QCOMPARE(m_updates, 1);
         QCOMPARE(m_pane->materialButton()->currentText(), u"Ultra Dark"_s);
         QCOMPARE(m_pane->graphBorderStyleButton()->currentText(), u"Lighter"_s);
@@ -371,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(m_pane->selectedRow(), rows);
         QCOMPARE(rowName(rows), name);
         QCOMPARE(m_store->theme(), edited);
-        QCOMPARE(m_settings->stringValue(keys::SelectedTheme), edited->id());
+        QCOMPARE(m_settings->read(keys::SelectedTheme), edited->id());
         QVERIFY(edited->id().toInt() >= 0 && edited->id() != u"Light"_s);
         // The built-in's row holds the unedited built-in again.
         QCOMPARE(*model()->themeForRow(1), Theme::light());
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(model()->rowCount(), deleted ? 7 : 8);
         QCOMPARE(m_store->theme()->name(), selectedAfter);
         QCOMPARE(model()->themeForRow(m_pane->selectedRow()), m_store->theme());
-        QCOMPARE(m_settings->stringValue(keys::SelectedTheme), m_store->theme()->id());
+        QCOMPARE(m_settings->read(keys::SelectedTheme), m_store->theme()->id());
         const QList<ThemePtr> stored = m_store->localThemes();
         QCOMPARE(std::any_of(stored.begin(), stored.end(), [&](const ThemePtr &t) { return t->name() == name; }),
                  !deleted);
@@ -479,19 +479,19 @@ private Q_SLOTS:
         QCOMPARE(lookup->accessibleName(), u"Look up the public address"_s);
 
         toggle(lookup);
-        QCOMPARE(m_settings->boolValue(keys::IpLookupEnabled), false);
+        QCOMPARE(m_settings->read(keys::IpLookupEnabled), false);
         QVERIFY(!host->isEnabled());
         toggle(lookup);
-        QCOMPARE(m_settings->boolValue(keys::IpLookupEnabled), true);
+        QCOMPARE(m_settings->read(keys::IpLookupEnabled), true);
 
         host->setText(u"https://ip.example.org"_s);
         Q_EMIT host->editingFinished();
-        QCOMPARE(m_settings->stringValue(keys::IpLookupHost), u"https://ip.example.org"_s);
+        QCOMPARE(m_settings->read(keys::IpLookupHost), u"https://ip.example.org"_s);
         QVERIFY(m_pane->ipLookupHostError()->isHidden());
 
         host->setText(u"ip example"_s);
         Q_EMIT host->editingFinished();
-        QCOMPARE(m_settings->stringValue(keys::IpLookupHost), u"https://ip.example.org"_s);
+        QCOMPARE(m_settings->read(keys::IpLookupHost), u"https://ip.example.org"_s);
         QVERIFY(!m_pane->ipLookupHostError()->isHidden());
 
         host->clear();

@@ -105,9 +105,14 @@ private Q_SLOTS:
     {
         start();
         const QJsonObject expected{
-            {u"mouseActivation"_s, true},      {u"activationPoint"_s, u"Screen side"_s},
-            {u"mouseShowSensitivity"_s, 0.25}, {u"mouseHideSensitivity"_s, 0.8},
-            {u"location"_s, u"left"_s},        {u"animationDuration"_s, 0.2},
+            {u"mouseActivation"_s, true},
+            {u"activationPoint"_s, u"Screen side"_s},
+            {u"mouseShowSensitivity"_s, 0.25},
+            {u"mouseHideSensitivity"_s, 0.8},
+            {u"location"_s, u"left"_s},
+            {u"animationDuration"_s, 0.2},
+            // Start at login was switched on, once.
+            {u"bootOverride"_s, true},
         };
         QCOMPARE(m_settings->toObject(), expected);
         QVERIFY(m_settings->flush());
@@ -115,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QJsonDocument::fromJson(file.readAll()).object(), expected);
 
-        // No "bootOverride" yet: start at login is switched on.
+        // No "bootOverride" before: start at login is switched on.
         QVERIFY(StartAtLoginController(m_home->filePath(u"config"_s)).startAtLogin());
     }
 
@@ -157,7 +162,7 @@ private Q_SLOTS:
         // globalUpdate observers (the panel placing itself) read "location".
         center->addObserver(notifications::ThemeUpdate, &observer, [&] { seen << u"themeUpdate"_s; });
         center->addObserver(notifications::GlobalUpdate, &observer, [&] {
-            seen << u"globalUpdate:"_s + m_settings->stringValue(keys::Location).value_or(u"<missing>"_s);
+            seen << u"globalUpdate:"_s + m_settings->value(keys::Location).toString(u"<missing>"_s);
         });
         start();
         QCOMPARE(m_delegate->startupSteps(),
@@ -228,7 +233,7 @@ private Q_SLOTS:
         m_welcome->show();
         m_welcome->donePress();
         QVERIFY(!m_welcome->isVisible());
-        QCOMPARE(m_settings->boolValue(keys::Launched), std::optional<bool>(true));
+        QCOMPARE(m_settings->read(keys::Launched), std::optional<bool>(true));
     }
 
     void checkForUpdatesPointsToThePackageManager()

@@ -38,6 +38,8 @@ DEFAULTS = {
     "mouseHideSensitivity": 0.8,
     "location": "left",
     "animationDuration": 0.2,
+    # Start at login was switched on, once.
+    "bootOverride": True,
 }
 MENU = ["-", "About Lumadeck", "Preferences...", "Check for updates", "Quit"]
 

@@ -24,6 +24,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QScreen *target = screenNamed(screen);
         QVERIFY(target);
         PanelController *panel =
-            start({{keys::Location, location}, {keys::Screen, double(ScreenIdentity::displayID(target))}});
+            start({{keys::Location.name, location}, {keys::Screen.name, double(ScreenIdentity::displayID(target))}});
 
         QCOMPARE(panel->panelScreen(), target);
         QCOMPARE(panel->panelFrame(), closed);
@@ -179,9 +180,9 @@ private Q_SLOTS:
         QFETCH(int, openX);
         QFETCH(int, closedContentX);
         PanelController *panel =
-            start({{keys::Location, location},
-                   {keys::Screen, double(ScreenIdentity::displayID(screenNamed(QStringLiteral("Lower"))))},
-                   {keys::AnimationDuration, 0.05}});
+            start({{keys::Location.name, location},
+                   {keys::Screen.name, double(ScreenIdentity::displayID(screenNamed(QStringLiteral("Lower"))))},
+                   {keys::AnimationDuration.name, 0.05}});
         const int y = panel->panelFrame().y();
         const int h = panel->panelFrame().height();
 
@@ -227,18 +228,24 @@ private Q_SLOTS:
 
     void slideDuration_data()
     {
+        QTest::addColumn<double>("stored");
         QTest::addColumn<double>("seconds");
         QTest::addColumn<int>("ms");
-        QTest::newRow("stored 0.3") << 0.3 << 300;
-        QTest::newRow("0 takes the fallback") << 0.0 << 50;
-        QTest::newRow("negative takes the fallback") << -2.0 << 50;
+        QTest::newRow("stored 0.3") << 0.3 << 0.3 << 300;
+        QTest::newRow("0 takes the fallback") << 0.0 << 0.0 << 50;
+        // Outside 0 to 10 s: the default.
+        QTest::newRow("negative") << -2.0 << 0.2 << 200;
+        QTest::newRow("a minute") << 60.0 << 0.2 << 200;
     }
 
     void slideDuration()
     {
+        QFETCH(double, stored);
         QFETCH(double, seconds);
         QFETCH(int, ms);
-        PanelController *panel = start({{keys::AnimationDuration, seconds}});
+        if (stored != seconds)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"animationDuration\" holds")));
+        PanelController *panel = start({{keys::AnimationDuration.name, stored}});
         QCOMPARE(panel->animationDuration(), seconds);
         panel->animatePanel(true);
         QVERIFY(panel->slideAnimation());
@@ -247,10 +254,17 @@ private Q_SLOTS:
         QVERIFY(!panel->slideAnimation());
     }
 
+    void followsAnEditedDuration()
+    {
+        PanelController *panel = start({{keys::AnimationDuration.name, 0.3}});
+        m_settings->setValue(keys::AnimationDuration, 0.6);
+        QCOMPARE(panel->animationDuration(), 0.6);
+    }
+
     void closedPanelKeepsItsWidthWhenTheLayoutAsksForTheOpenOne()
     {
         PanelController *panel =
-            start({{keys::Screen, double(ScreenIdentity::displayID(screenNamed(QStringLiteral("Lower"))))}});
+            start({{keys::Screen.name, double(ScreenIdentity::displayID(screenNamed(QStringLiteral("Lower"))))}});
         OGPanel *window = panel->window();
         const QRect closed = window->frame();
         QCOMPARE(closed.width(), 0);
@@ -502,7 +516,8 @@ private Q_SLOTS:
 
     void thePointerOpensAndClosesThePanel()
     {
-        PanelController *panel = start({{keys::MouseShowSensitivity, 1.0}, {keys::MouseHideSensitivity, 0.8}});
+        PanelController *panel =
+            start({{keys::MouseShowSensitivity.name, 1.0}, {keys::MouseHideSensitivity.name, 0.8}});
         TrackingController *tracker = panel->tracker();
         tracker->mouseHook()->setDelegate(tracker);
         QVERIFY(!tracker->mouseHook()->isEnabled());
@@ -529,7 +544,8 @@ private Q_SLOTS:
 
     void theShellHoldsThePanelAndHearsTheFirstOpening()
     {
-        PanelController *panel = start({{keys::MouseShowSensitivity, 1.0}, {keys::MouseHideSensitivity, 0.8}});
+        PanelController *panel =
+            start({{keys::MouseShowSensitivity.name, 1.0}, {keys::MouseHideSensitivity.name, 0.8}});
         WelcomeController welcome(m_settings.get());
         AppDelegate app(m_settings.get());
         app.setWelcomeController(&welcome);

@@ -8,11 +8,13 @@
 #include "panel/TrackingController.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace lumadeck;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -90,7 +92,7 @@ private Q_SLOTS:
     {
         QFETCH(double, showSensitivity);
         QFETCH(int, delayMs);
-        TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity, showSensitivity}});
+        TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity.name, showSensitivity}});
         QCOMPARE(tracker->showSensitivity(), showSensitivity);
 
         Q_EMIT tracker->activationStrip()->mouseEntered();
@@ -101,7 +103,7 @@ private Q_SLOTS:
 
     void leavingBeforeTheDelayNeverOpens()
     {
-        TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity, 0.75}});
+        TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity.name, 0.75}});
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(tracker->activationStrip(), &enter);
         QVERIFY(tracker->isTriggerPending());
@@ -127,7 +129,7 @@ private Q_SLOTS:
 
     void thePointerOpensThePanelAndOnlyTheFirstTimeAdvancesTheWelcome()
     {
-        TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity, 1.0}});
+        TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity.name, 1.0}});
         QVERIFY(!tracker->mouseHook()->isEnabled());
         tracker->mouseEntered();
         QTRY_COMPARE(m_panel.requests, QList<bool>{true});
@@ -143,7 +145,7 @@ private Q_SLOTS:
 
     void aRefusedShowLeavesTheHookOff()
     {
-        TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity, 1.0}});
+        TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity.name, 1.0}});
         tracker->mouseEntered();
         // The panel starts animating (a page switch) before the delay ends
         // and drops the show.
@@ -165,7 +167,7 @@ private Q_SLOTS:
 
     void onlyEverySixthMovementIsTested()
     {
-        TrackingController *tracker = makeTracker({{keys::MouseHideSensitivity, 0.8}});
+        TrackingController *tracker = makeTracker({{keys::MouseHideSensitivity.name, 0.8}});
         openByPointer();
         // Keep-open rectangle: (-40, 312) 350 x 456.
         QCOMPARE(tracker->mouseTrackingRect(), QRectF(-40, 312, 350, 456));
@@ -237,30 +239,52 @@ private Q_SLOTS:
     {
         TrackingController *tracker = makeTracker();
         QCOMPARE(tracker->showSensitivity(), 0.25);
-        QCOMPARE(tracker->hideSensitivity(), 0.25);
+        QCOMPARE(tracker->hideSensitivity(), 0.8);
 
-        tracker = makeTracker({{keys::MouseShowSensitivity, 0.6}, {keys::MouseHideSensitivity, 0.9}});
+        tracker = makeTracker({{keys::MouseShowSensitivity.name, 0.6}, {keys::MouseHideSensitivity.name, 0.9}});
         QCOMPARE(tracker->showSensitivity(), 0.6);
         QCOMPARE(tracker->hideSensitivity(), 0.9);
 
-        // Stored out of range or of the wrong type: clamped or ignored.
-        tracker = makeTracker({{keys::MouseShowSensitivity, 4.0}, {keys::MouseHideSensitivity, QStringLiteral("x")}});
-        QCOMPARE(tracker->showSensitivity(), 1.0);
-        QCOMPARE(tracker->hideSensitivity(), 0.25);
+        // Stored out of range or of the wrong type: the default.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"\"mouseShowSensitivity\" holds 4.*outside 0 to 1"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"\"mouseHideSensitivity\" holds \"x\".*not a number"_s));
+        tracker = makeTracker({{keys::MouseShowSensitivity.name, 4.0}, {keys::MouseHideSensitivity.name, u"x"_s}});
+        QCOMPARE(tracker->showSensitivity(), 0.25);
+        QCOMPARE(tracker->hideSensitivity(), 0.8);
         tracker->setHideSensitivity(-2.0);
         QCOMPARE(tracker->hideSensitivity(), 0.0);
 
         // Written by the preferences after the tracker was made (first start):
         // start-up's globalUpdate picks them up.
-        m_settings->setValue(keys::MouseHideSensitivity, 0.8);
+        m_settings->setValue(keys::MouseHideSensitivity, 0.4);
         tracker->globalUpdate();
-        QCOMPARE(tracker->hideSensitivity(), 0.8);
+        QCOMPARE(tracker->hideSensitivity(), 0.4);
+    }
+
+    // The settings file edited while Lumadeck runs: the tracker follows.
+    void followsEditedSettings()
+    {
+        TrackingController *tracker = makeTracker();
+        tracker->mouseHook()->setDelegate(nullptr);
+        NotificationCenter::defaultCenter()->post(notifications::GlobalUpdate);
+        QVERIFY(tracker->isTrackingEnabled());
+
+        m_settings->setValue(keys::MouseShowSensitivity, 0.6);
+        m_settings->setValue(keys::MouseHideSensitivity, 0.1);
+        QCOMPARE(tracker->showSensitivity(), 0.6);
+        QCOMPARE(tracker->hideSensitivity(), 0.1);
+        m_settings->setValue(keys::MouseActivation, false);
+        QVERIFY(!tracker->isTrackingEnabled());
+        QVERIFY(!tracker->activationStrip()->isVisible());
+        m_settings->setValue(keys::MouseActivation, true);
+        QVERIFY(tracker->isTrackingEnabled());
+        QVERIFY(tracker->activationStrip()->isVisible());
     }
 
     void globalUpdateFollowsTheActivationSetting()
     {
         TrackingController *tracker =
-            makeTracker({{keys::MouseActivation, true}, {keys::Location, QStringLiteral("left")}});
+            makeTracker({{keys::MouseActivation.name, true}, {keys::Location.name, QStringLiteral("left")}});
         QVERIFY(!tracker->activationStrip()->isVisible());
         QVERIFY(!tracker->mouseHook()->delegate() || tracker->mouseHook()->delegate() == tracker);
         tracker->mouseHook()->setDelegate(nullptr);
@@ -293,7 +317,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("stripX");
         QTest::newRow("left") << QStringLiteral("left") << QRect(0, 340, 0, 400) << 0;
         QTest::newRow("right") << QStringLiteral("right") << QRect(800, 340, 0, 400) << 799;
-        QTest::newRow("anything else is right") << QStringLiteral("top") << QRect(800, 340, 0, 400) << 799;
+        // Not a side the settings know: the default side, left.
+        QTest::newRow("anything else is left") << QStringLiteral("Right") << QRect(0, 340, 0, 400) << 0;
     }
 
     void stripSitsAtThePanelEdge()
@@ -301,7 +326,9 @@ private Q_SLOTS:
         QFETCH(QString, location);
         QFETCH(QRect, panelFrame);
         QFETCH(int, stripX);
-        TrackingController *tracker = makeTracker({{keys::Location, location}});
+        if (location != u"left"_s && location != u"right"_s)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"\"location\" holds.*using \"left\""_s));
+        TrackingController *tracker = makeTracker({{keys::Location.name, location}});
         m_panel.frame = panelFrame;
         tracker->windowDidResize();
         QCOMPARE(tracker->activationStrip()->geometry().x(), stripX);

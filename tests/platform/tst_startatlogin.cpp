@@ -1,8 +1,11 @@
 #include "platform/StartAtLoginController.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace lumadeck;
 using namespace Qt::StringLiterals;
@@ -72,6 +75,50 @@ private Q_SLOTS:
         f.write("\n[Desktop Action Quit]\nHidden=true\n");
         f.close();
         QVERIFY(c.startAtLogin());
+    }
+
+    // The desktop's own start-up settings edit the same entry: GNOME's
+    // switch writes X-GNOME-Autostart-enabled=false, others Hidden=true.
+    void readsTheEntryAsDesktopsWriteIt_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("plain") << QByteArray() << true;
+        QTest::newRow("GNOME switch off") << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
+        QTest::newRow("GNOME switch on") << QByteArray("X-GNOME-Autostart-enabled=true\n") << true;
+        QTest::newRow("hidden") << QByteArray("Hidden=true\n") << false;
+        QTest::newRow("spaces and case") << QByteArray("Hidden = True\n") << false;
+        QTest::newRow("not hidden") << QByteArray("Hidden=false\n") << true;
+    }
+
+    void readsTheEntryAsDesktopsWriteIt()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, on);
+        QTemporaryDir dir;
+        StartAtLoginController c(dir.path(), u"/usr/bin/lumadeck"_s);
+        QVERIFY(QDir().mkpath(dir.filePath(u"autostart"_s)));
+        QFile f(c.entryPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nExec=lumadeck\n" + lines);
+        f.close();
+        QVERIFY(c.hasEntry());
+        QCOMPARE(c.startAtLogin(), on);
+    }
+
+    // Whatever is found in the entry's place is read without waiting.
+    void entryThatIsNoFileReadsAsOff()
+    {
+        QTemporaryDir dir;
+        StartAtLoginController c(dir.path(), u"/usr/bin/lumadeck"_s);
+        QVERIFY(QDir().mkpath(dir.filePath(u"autostart"_s)));
+        QVERIFY(::mkfifo(QFile::encodeName(c.entryPath()).constData(), 0600) == 0);
+        QVERIFY(c.hasEntry());
+        QVERIFY(!c.startAtLogin()); // would wait for a writer forever
+
+        QVERIFY(QFile::remove(c.entryPath()));
+        QVERIFY(QFile::link(u"/dev/zero"_s, c.entryPath()));
+        QVERIFY(!c.startAtLogin());
     }
 
     void unwritableFolderFails()

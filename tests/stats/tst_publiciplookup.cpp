@@ -241,28 +241,23 @@ private Q_SLOTS:
         QCOMPARE(lookup.notBeforeMs(), clock + 120000);
     }
 
-    void hostSetting_data()
+    // Which hosts are usable is the settings table's business; here the
+    // request address built from one.
+    void endpointForHost_data()
     {
-        QTest::addColumn<std::optional<QString>>("setting");
+        QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("endpoint");
-        const QString fallback = PublicIPLookup::endpointFor(PublicIPLookup::defaultHost()).toString();
-        QTest::newRow("missing") << std::optional<QString>() << fallback;
-        QTest::newRow("http with port") << std::optional(u"http://127.0.0.1:8080"_s) << u"http://127.0.0.1:8080/json"_s;
-        QTest::newRow("path prefix and slash")
-            << std::optional(u" https://geo.example/v2/ "_s) << u"https://geo.example/v2/json"_s;
-        QTest::newRow("query dropped") << std::optional(u"https://geo.example/?key=1"_s)
-                                       << u"https://geo.example/json"_s;
-        QTest::newRow("other scheme") << std::optional(u"file:///etc/passwd"_s) << fallback;
-        QTest::newRow("no host") << std::optional(u"https://"_s) << fallback;
-        QTest::newRow("not an address") << std::optional(u"geo example"_s) << fallback;
-        QTest::newRow("empty") << std::optional(QString()) << fallback;
+        QTest::newRow("default") << PublicIPLookup::defaultHost().toString() << u"https://ipapi.co/json"_s;
+        QTest::newRow("http with port") << u"http://127.0.0.1:8080"_s << u"http://127.0.0.1:8080/json"_s;
+        QTest::newRow("path prefix and slash") << u"https://geo.example/v2/"_s << u"https://geo.example/v2/json"_s;
+        QTest::newRow("query dropped") << u"https://geo.example/?key=1"_s << u"https://geo.example/json"_s;
     }
 
-    void hostSetting()
+    void endpointForHost()
     {
-        QFETCH(std::optional<QString>, setting);
+        QFETCH(QString, host);
         QFETCH(QString, endpoint);
-        QCOMPARE(PublicIPLookup::endpointFor(PublicIPLookup::hostFromSetting(setting)).toString(), endpoint);
+        QCOMPARE(PublicIPLookup::endpointFor(QUrl(host)).toString(), endpoint);
     }
 };
 

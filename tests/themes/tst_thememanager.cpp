@@ -7,8 +7,13 @@
 #include "themes/ColorArchive.h"
 #include "themes/ThemeManager.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,7 +101,22 @@ private:
     }
 
     void storeThemes(const QJsonValue &value) { m_store->setValue(keys::Themes, value); }
-    QJsonArray storedThemes() const { return m_store->arrayValue(keys::Themes).value_or(QJsonArray()); }
+
+    // The copies of unreadable stored themes beside this test's settings
+    // file, oldest first.
+    QStringList asideCopies() const
+    {
+        const QFileInfo settings(m_store->filePath());
+        return settings.dir().entryList({settings.fileName() + u".corrupt-themes-*"_s}, QDir::Files, QDir::Name);
+    }
+    QJsonValue asideValue(const QString &copy) const
+    {
+        QFile f(QFileInfo(m_store->filePath()).dir().filePath(copy));
+        if (!f.open(QIODevice::ReadOnly))
+            return QJsonValue(QJsonValue::Undefined);
+        return QJsonDocument::fromJson("[" + f.readAll() + "]").array().first();
+    }
+    QJsonArray storedThemes() const { return m_store->read(keys::Themes).value_or(QJsonArray()); }
 
     // A start-up with three custom themes after the built-ins: "A" (id 100),
     // "B" (id 200) and "C" (id 300).
@@ -184,10 +204,6 @@ private Q_SLOTS:
         QTest::newRow("stored built-in replaced by the fresh one")
             << QJsonValue(QJsonArray{editedDark, customDictionary(u"100"_s, u"A"_s)}) << QJsonValue(u"Dark"_s)
             << (kBuiltInNames + QStringList{u"A"_s}) << u"Dark"_s;
-        QTest::newRow("same id twice: the first wins")
-            << QJsonValue(QJsonArray{customDictionary(u"100"_s, u"first"_s), customDictionary(u"100"_s, u"second"_s),
-                                     customDictionary(u"200"_s, u"other"_s)})
-            << QJsonValue() << (kBuiltInNames + QStringList{u"first"_s, u"other"_s}) << u"Light"_s;
         QTest::newRow("selected custom theme")
             << QJsonValue(QJsonArray{customDictionary(u"100"_s, u"A"_s), customDictionary(u"200"_s, u"B"_s)})
             << QJsonValue(u"200"_s) << (kBuiltInNames + QStringList{u"A"_s, u"B"_s}) << u"B"_s;
@@ -225,8 +241,41 @@ private Q_SLOTS:
         QCOMPARE(m_posts, QStringList());
     }
 
+    // Two stored themes with one id are both the user's: the later one gets
+    // an id of its own, and both are written back, at this start and the
+    // next.
+    void storedThemesWithOneIdAreAllKept()
+    {
+        storeThemes(
+            QJsonArray{customDictionary(u"100"_s, u"first"_s, 0.1), customDictionary(u"100"_s, u"second"_s, 0.2),
+                       customDictionary(u"200"_s, u"other"_s, 0.3), customDictionary(u"200"_s, u"again"_s, 0.4)});
+        m_store->setValue(keys::SelectedTheme, u"100"_s);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^Stored theme \"second\" has the id \"100\" of an earlier theme; "
+                                                u"it now has the id \"[0-9]+\"$"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Stored theme \"again\" has the id \"200\""_s));
+
+        auto m = start();
+        const QStringList expected = kBuiltInNames + QStringList{u"first"_s, u"second"_s, u"other"_s, u"again"_s};
+        QCOMPARE(names(m->themes()), expected);
+        QSet<QString> ids;
+        for (const ThemePtr &t : m->themes())
+            ids.insert(t->id());
+        QCOMPARE(ids.size(), m->themes().size());
+        QCOMPARE(m->themes().at(4)->id(), u"100"_s);
+        QCOMPARE(m->themes().at(6)->id(), u"200"_s);
+        QCOMPARE(m->theme()->name(), u"first"_s);
+        QCOMPARE(storedThemes(), dictionaries(m->themes()));
+
+        // Nothing to mend at the next start: the same themes, the same ids.
+        QTest::failOnWarning(QRegularExpression(u"."_s));
+        auto restarted = start();
+        QCOMPARE(dictionaries(restarted->themes()), dictionaries(m->themes()));
+    }
+
     // Start-up rewrites "themes"; whatever of the old value it could not
-    // carry over is kept under a key of its own first.
+    // carry over is kept in a file beside the settings first, never in the
+    // settings themselves.
     void malformedStoredThemes_data()
     {
         QTest::addColumn<QJsonValue>("stored");
@@ -264,16 +313,29 @@ private Q_SLOTS:
         QCOMPARE(names(m->themes()), expectedNames);
         QCOMPARE(storedThemes(), dictionaries(m->themes()));
 
-        QStringList asideKeys;
-        const QJsonObject all = m_store->toObject();
-        for (auto it = all.begin(); it != all.end(); ++it) {
-            if (it.key().startsWith(u"themes.corrupt-"_s))
-                asideKeys << it.key();
-        }
-        QCOMPARE(asideKeys.size(), keptAside ? 1 : 0);
+        QCOMPARE(QStringList(m_store->toObject().keys()), QStringList{u"themes"_s});
+        const QStringList copies = asideCopies();
+        QCOMPARE(copies.size(), keptAside ? 1 : 0);
         if (keptAside)
-            QCOMPARE(all.value(asideKeys.first()), stored);
+            QCOMPARE(asideValue(copies.first()), stored);
         QCOMPARE(m_alerts.size(), 0);
+    }
+
+    void setAsideCopiesAreTheLastThree()
+    {
+        // Copies an earlier version kept inside the settings move out too.
+        const QJsonArray old{1, u"old"_s};
+        m_store->setValue("themes.corrupt-20240101-101010"_L1, old);
+        for (int i = 0; i < 4; ++i) {
+            storeThemes(QJsonArray{u"bad %1"_s.arg(i)});
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Stored themes could not all be read"_s));
+            auto m = start();
+        }
+        QVERIFY(!m_store->contains("themes.corrupt-20240101-101010"_L1));
+        QList<QJsonValue> kept;
+        for (const QString &copy : asideCopies())
+            kept << asideValue(copy);
+        QCOMPARE(kept, (QList<QJsonValue>{QJsonArray{u"bad 1"_s}, QJsonArray{u"bad 2"_s}, QJsonArray{u"bad 3"_s}}));
     }
 
     void selectingPostsThenStores()
@@ -282,14 +344,14 @@ private Q_SLOTS:
         QStringList storedAtPost;
         QObject context;
         NotificationCenter::defaultCenter()->addObserver(notifications::ThemeUpdate, &context, [&] {
-            storedAtPost << m_store->stringValue(keys::SelectedTheme).value_or(u"<none>"_s);
+            storedAtPost << m_store->read(keys::SelectedTheme).value_or(u"<none>"_s);
             QCOMPARE(m->theme(), m->themes().at(2)); // already selected when observers run
         });
 
         QVERIFY(m->selectThemeWithIndex(2));
         QCOMPARE(m->theme(), m->themes().at(2));
         QCOMPARE(storedAtPost, QStringList{u"<none>"_s});
-        QCOMPARE(m_store->stringValue(keys::SelectedTheme), u"Dark"_s);
+        QCOMPARE(m_store->read(keys::SelectedTheme), u"Dark"_s);
         QCOMPARE(m_posts, QStringList{u"themeUpdate"_s});
     }
 
@@ -334,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(m->themes().at(5), m->theme());
         QCOMPARE(names(m->themes()), kBuiltInNames + QStringList({u"A"_s, u"B"_s, u"C"_s}));
         QCOMPARE(m_posts, QStringList{u"themeUpdate"_s});
-        QCOMPARE(m_store->stringValue(keys::SelectedTheme), u"200"_s);
+        QCOMPARE(m_store->read(keys::SelectedTheme), u"200"_s);
         QVERIFY(m->isSavedWithTheme(*m->theme()));
         QCOMPARE(m_alerts.size(), 0);
     }
@@ -459,6 +521,28 @@ private Q_SLOTS:
         QCOMPARE(m->theme()->name(), u"Light"_s);
     }
 
+    void installingAnIdAlreadyHere()
+    {
+        auto m = startWithCustoms();
+        // The same theme again: nothing to add.
+        const ThemePtr again = std::make_shared<Theme>(*m->themes().at(5));
+        QVERIFY(!m->installTheme(again));
+        QCOMPARE(m->themes().size(), 7);
+        QCOMPARE(storedThemes().size(), 7);
+
+        // Another theme with a taken id: both stay, the new one under an id
+        // of its own.
+        const ThemePtr other =
+            std::make_shared<Theme>(Theme::fromDictionary(customDictionary(u"200"_s, u"Downloaded"_s, 0.9)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Installed theme \"Downloaded\" has the id \"200\""_s));
+        QVERIFY(m->installTheme(other));
+        QCOMPARE(names(m->themes()), kBuiltInNames + QStringList({u"A"_s, u"B"_s, u"C"_s, u"Downloaded"_s}));
+        QCOMPARE(m->themes().at(5)->id(), u"200"_s);
+        QVERIFY(other->id() != u"200"_s);
+        QCOMPARE(storedThemes(), dictionaries(m->themes()));
+        QCOMPARE(m_posts, QStringList{u"themeDownload"_s});
+    }
+
     void generateIDSkipsTakenIds()
     {
         auto m = startWithCustoms();
@@ -566,7 +650,7 @@ private Q_SLOTS:
 
         // Selecting through the shared instance reaches the process store.
         QVERIFY(shared->selectThemeWithIndex(3));
-        QCOMPARE(m_store->stringValue(keys::SelectedTheme), u"Dark Glass"_s);
+        QCOMPARE(m_store->read(keys::SelectedTheme), u"Dark Glass"_s);
     }
 };
 

@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("server");
-        const QString fallback = QString(defaults::ThemeServerURL);
+        const QString fallback = QString(keys::ThemeServerURL.defaultValue);
         QTest::newRow("https") << u"https://themes.example.org/api"_s << u"https://themes.example.org/api"_s;
         QTest::newRow("http on loopback") << u"http://127.0.0.1:8080"_s << u"http://127.0.0.1:8080"_s;
         QTest::newRow("http on localhost") << u"http://localhost:8080"_s << u"http://localhost:8080"_s;
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QFETCH(QString, setting);
         QFETCH(QString, server);
         QCOMPARE(ThemeServerClient::serverFromSetting(setting).toString(), server);
-        QCOMPARE(ThemeServerClient::serverFromSetting(std::nullopt).toString(), QString(defaults::ThemeServerURL));
+        QCOMPARE(ThemeServerClient::serverFromSetting(std::nullopt).toString(), QString(keys::ThemeServerURL.defaultValue));
     }
 
     void listingOpensASessionFirstThenReusesIt()

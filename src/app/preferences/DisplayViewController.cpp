@@ -28,8 +28,8 @@ constexpr double kShortestSlide = 0.05;
 constexpr double kLongestSlide = 1.0;
 constexpr int kDurationScale = 100;
 
-constexpr QLatin1StringView kLeft{"left"};
-constexpr QLatin1StringView kRight{"right"};
+constexpr QLatin1StringView kLeft = keys::kSides[0];
+constexpr QLatin1StringView kRight = keys::kSides[1];
 
 } // namespace
 
@@ -51,9 +51,9 @@ DisplayViewController::DisplayViewController(SettingsStore *settings, QWidget *p
     setAccessibleName(tr("Display"));
 
     if (!m_settings->contains(keys::Location))
-        m_settings->setValue(keys::Location, QString(defaults::Location));
+        m_settings->setValue(keys::Location, QString(keys::Location.defaultValue));
     if (!m_settings->contains(keys::AnimationDuration))
-        m_settings->setValue(keys::AnimationDuration, defaults::AnimationDuration);
+        m_settings->setValue(keys::AnimationDuration, keys::AnimationDuration.defaultValue);
 
     // The stored side is the item's data, so a translated title still
     // stores "left" or "right".
@@ -62,7 +62,7 @@ DisplayViewController::DisplayViewController(SettingsStore *settings, QWidget *p
     // Each change of the duration moves the panel out and in again, so it
     // counts when the handle is let go, not on every step of a drag.
     m_animationSlider->setTracking(false);
-    m_animationSlider->setDoubleValue(defaults::AnimationDuration);
+    m_animationSlider->setDoubleValue(keys::AnimationDuration.defaultValue);
     buildLayout();
 
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &DisplayViewController::screenUpdate);
@@ -74,11 +74,14 @@ DisplayViewController::DisplayViewController(SettingsStore *settings, QWidget *p
     connect(m_resetButton, &QPushButton::clicked, this, &DisplayViewController::resetPress);
 
     selectStoredLocation();
-    if (const auto duration = m_settings->doubleValue(keys::AnimationDuration)) {
-        const QSignalBlocker blocker(m_animationSlider);
-        m_animationSlider->setDoubleValue(*duration);
-    }
-    m_animationDurationLabel->setText(durationText(m_animationSlider->doubleValue()));
+    showStoredDuration();
+    // The settings file may be edited while the pane is open.
+    connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        if (key == keys::Location.name)
+            selectStoredLocation();
+        else if (key == keys::AnimationDuration.name)
+            showStoredDuration();
+    });
 
     // Listed now as well as on showing, so the popup is never empty.
     loadScreens();
@@ -170,10 +173,18 @@ void DisplayViewController::showEvent(QShowEvent *event)
 
 void DisplayViewController::selectStoredLocation()
 {
-    const auto stored = m_settings->stringValue(keys::Location);
-    const int index = stored ? m_locationButton->findData(*stored) : -1;
+    const int index = m_locationButton->findData(m_settings->read(keys::Location));
     if (index >= 0)
         m_locationButton->setCurrentIndex(index);
+}
+
+void DisplayViewController::showStoredDuration()
+{
+    {
+        const QSignalBlocker blocker(m_animationSlider);
+        m_animationSlider->setDoubleValue(m_settings->read(keys::AnimationDuration));
+    }
+    m_animationDurationLabel->setText(durationText(m_animationSlider->doubleValue()));
 }
 
 void DisplayViewController::storeLocationFromPopup()
@@ -238,10 +249,10 @@ void DisplayViewController::animationDurationPress()
 void DisplayViewController::resetPress()
 {
     m_resetButton->setEnabled(false);
-    m_settings->setValue(keys::AnimationDuration, defaults::AnimationDuration);
+    m_settings->setValue(keys::AnimationDuration, keys::AnimationDuration.defaultValue);
     {
         const QSignalBlocker blocker(m_animationSlider);
-        m_animationSlider->setDoubleValue(defaults::AnimationDuration);
+        m_animationSlider->setDoubleValue(keys::AnimationDuration.defaultValue);
     }
     m_animationDurationLabel->setText(durationText(m_animationSlider->doubleValue()));
     m_locationButton->setCurrentIndex(m_locationButton->findData(QString(kLeft)));

@@ -68,6 +68,7 @@ protected:
 private:
     void buildLayout();
     void selectStoredLocation();
+    void showStoredDuration();
     void storeLocationFromPopup();
     void later(std::function<void()> step);
     // Places the closed panel at the stored screen and side, and opens it.

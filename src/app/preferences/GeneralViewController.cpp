@@ -64,10 +64,14 @@ GeneralViewController::GeneralViewController(SettingsStore *settings, StartAtLog
     setAccessibleName(tr("General"));
 
     writeMissingDefaults();
-    // "bootOverride" is written once the user has touched the start-at-login
-    // checkbox; until then Lumadeck starts at login.
-    if (!m_settings->contains(keys::BootOverride))
-        switchStartAtLogin(true);
+    // Start at login is switched on by itself once, on the first start, and
+    // "bootOverride" records that. From then on only the user changes it,
+    // here or in the desktop's own start-up settings (which edit the same
+    // entry). An entry already there is a choice made before.
+    if (!m_settings->read(keys::BootOverride)) {
+        if (m_startupController.hasEntry() || switchStartAtLogin(true))
+            m_settings->setValue(keys::BootOverride, true);
+    }
 
     m_mouseActivationLabel = captionFor(m_mouseActivationButton, tr("Activation point:"), this);
     m_mouseSensLabel = captionFor(m_mouseSensSlider, tr("Show sensitivity:"), this);
@@ -76,18 +80,16 @@ GeneralViewController::GeneralViewController(SettingsStore *settings, StartAtLog
     buildLayout();
 
     // The stored value is the item's data; the title may be translated.
-    m_mouseActivationButton->addItem(tr("Screen side"), QString(defaults::ActivationPoint));
-    // Designed positions, kept when a stored value is not a number.
-    m_mouseSensSlider->setDoubleValue(defaults::MouseShowSensitivity);
-    m_mouseHideSlider->setDoubleValue(defaults::MouseHideSensitivity);
-    m_autoUpdateButton->setChecked(m_settings->boolValue(keys::AutomaticChecks).value_or(false));
+    m_mouseActivationButton->addItem(tr("Screen side"), QString(keys::ActivationPoint.defaultValue));
 
     connect(m_mouseSensSlider, &QSlider::valueChanged, this, &GeneralViewController::sensitivityPress);
     connect(m_mouseHideSlider, &QSlider::valueChanged, this, &GeneralViewController::hideSensitivityPress);
     connect(m_mouseActivationButton, &QComboBox::activated, this, &GeneralViewController::activationPointPress);
-    connect(m_enableMouseButton, &QCheckBox::clicked, this, &GeneralViewController::enableMousePress);
-    connect(m_bootLaunchButton, &QCheckBox::clicked, this, &GeneralViewController::bootLaunchPress);
-    connect(m_autoUpdateButton, &QCheckBox::clicked, this, &GeneralViewController::autoUpdatePress);
+    // toggled, not clicked: a screen reader's Toggle action emits only
+    // toggled. The pane's own setChecked() calls block the signal.
+    connect(m_enableMouseButton, &QCheckBox::toggled, this, &GeneralViewController::enableMousePress);
+    connect(m_bootLaunchButton, &QCheckBox::toggled, this, &GeneralViewController::bootLaunchPress);
+    connect(m_autoUpdateButton, &QCheckBox::toggled, this, &GeneralViewController::autoUpdatePress);
     connect(m_resetButton, &QPushButton::clicked, this, &GeneralViewController::resetPress);
     connect(m_shortcutView, &ShortcutRecorder::shortcutRecorded, this, &GeneralViewController::shortcutRecorded);
     connect(m_shortcutView, &ShortcutRecorder::rejected, m_shortcutStatusLabel, &QLabel::setText);
@@ -96,21 +98,34 @@ GeneralViewController::GeneralViewController(SettingsStore *settings, StartAtLog
 
     bindStoredShortcut();
     updateUI();
+    // The settings file may be edited while the pane is open.
+    connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        for (QLatin1StringView shown :
+             {keys::MouseActivation.name, keys::ActivationPoint.name, keys::MouseShowSensitivity.name,
+              keys::MouseHideSensitivity.name, keys::AutomaticChecks.name}) {
+            if (key == shown) {
+                updateUI();
+                return;
+            }
+        }
+    });
 }
 
 GeneralViewController::~GeneralViewController() = default;
 
 void GeneralViewController::writeMissingDefaults()
 {
-    // Only missing keys are written: a stored 0 or false is the user's choice.
+    // Only missing keys are written: a stored 0 or false is the user's choice,
+    // and an unusable value stays for the user to see (it reads as the
+    // default).
     if (!m_settings->contains(keys::MouseActivation))
-        m_settings->setValue(keys::MouseActivation, defaults::MouseActivation);
+        m_settings->setValue(keys::MouseActivation, keys::MouseActivation.defaultValue);
     if (!m_settings->contains(keys::ActivationPoint))
-        m_settings->setValue(keys::ActivationPoint, QString(defaults::ActivationPoint));
+        m_settings->setValue(keys::ActivationPoint, QString(keys::ActivationPoint.defaultValue));
     if (!m_settings->contains(keys::MouseShowSensitivity))
-        m_settings->setValue(keys::MouseShowSensitivity, defaults::MouseShowSensitivity);
+        m_settings->setValue(keys::MouseShowSensitivity, keys::MouseShowSensitivity.defaultValue);
     if (!m_settings->contains(keys::MouseHideSensitivity))
-        m_settings->setValue(keys::MouseHideSensitivity, defaults::MouseHideSensitivity);
+        m_settings->setValue(keys::MouseHideSensitivity, keys::MouseHideSensitivity.defaultValue);
 }
 
 void GeneralViewController::buildLayout()
@@ -194,28 +209,25 @@ void GeneralViewController::setLabelsDimmed(bool dimmed)
 
 void GeneralViewController::updateUI()
 {
-    const bool active = m_settings->boolValue(keys::MouseActivation).value_or(false);
+    const bool active = m_settings->read(keys::MouseActivation);
     m_mouseSensSlider->setEnabled(active);
     m_mouseActivationButton->setEnabled(active);
     m_mouseHideSlider->setEnabled(active);
     setLabelsDimmed(!active);
-    m_enableMouseButton->setChecked(active);
 
     {
         // Showing the stored values is not a change by the user.
         const QSignalBlocker showBlocker(m_mouseSensSlider);
         const QSignalBlocker hideBlocker(m_mouseHideSlider);
-        if (const auto show = m_settings->doubleValue(keys::MouseShowSensitivity))
-            m_mouseSensSlider->setDoubleValue(*show);
-        if (const auto hide = m_settings->doubleValue(keys::MouseHideSensitivity))
-            m_mouseHideSlider->setDoubleValue(*hide);
+        m_mouseSensSlider->setDoubleValue(m_settings->read(keys::MouseShowSensitivity));
+        m_mouseHideSlider->setDoubleValue(m_settings->read(keys::MouseHideSensitivity));
     }
-    if (const auto point = m_settings->stringValue(keys::ActivationPoint)) {
-        const int index = m_mouseActivationButton->findData(*point);
-        if (index >= 0)
-            m_mouseActivationButton->setCurrentIndex(index);
-    }
-    m_bootLaunchButton->setChecked(m_startupController.startAtLogin());
+    const int index = m_mouseActivationButton->findData(m_settings->read(keys::ActivationPoint));
+    if (index >= 0)
+        m_mouseActivationButton->setCurrentIndex(index);
+    showChecked(m_enableMouseButton, active);
+    showChecked(m_bootLaunchButton, m_startupController.startAtLogin());
+    showChecked(m_autoUpdateButton, m_settings->read(keys::AutomaticChecks).value_or(false));
     m_sensitivityLabel->setText(percentageText(m_mouseSensSlider->doubleValue()));
     m_mouseHideSensLabel->setText(percentageText(m_mouseHideSlider->doubleValue()));
 }
@@ -257,10 +269,18 @@ void GeneralViewController::enableMousePress(bool checked)
     updateUI();
 }
 
-void GeneralViewController::switchStartAtLogin(bool enabled)
+void GeneralViewController::showChecked(QCheckBox *box, bool checked)
 {
-    if (!m_startupController.setStartAtLogin(enabled))
-        Alerts::showWithTitle(tr("Error"), m_startupController.errorString(), AlertStyle::Critical);
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
+}
+
+bool GeneralViewController::switchStartAtLogin(bool enabled)
+{
+    if (m_startupController.setStartAtLogin(enabled))
+        return true;
+    Alerts::showWithTitle(tr("Error"), m_startupController.errorString(), AlertStyle::Critical);
+    return false;
 }
 
 void GeneralViewController::bootLaunchPress(bool checked)
@@ -269,7 +289,7 @@ void GeneralViewController::bootLaunchPress(bool checked)
     m_settings->setValue(keys::BootOverride, true);
     // Shows what the autostart entry now says, also when it could not be
     // written.
-    m_bootLaunchButton->setChecked(m_startupController.startAtLogin());
+    showChecked(m_bootLaunchButton, m_startupController.startAtLogin());
 }
 
 void GeneralViewController::autoUpdatePress(bool checked)
@@ -279,22 +299,22 @@ void GeneralViewController::autoUpdatePress(bool checked)
 
 void GeneralViewController::resetPress()
 {
-    m_settings->setValue(keys::MouseShowSensitivity, defaults::MouseShowSensitivity);
-    m_settings->setValue(keys::MouseHideSensitivity, defaults::MouseHideSensitivity);
-    m_settings->setValue(keys::MouseActivation, defaults::MouseActivation);
-    m_settings->setValue(keys::ActivationPoint, QString(defaults::ActivationPoint));
+    m_settings->setValue(keys::MouseShowSensitivity, keys::MouseShowSensitivity.defaultValue);
+    m_settings->setValue(keys::MouseHideSensitivity, keys::MouseHideSensitivity.defaultValue);
+    m_settings->setValue(keys::MouseActivation, keys::MouseActivation.defaultValue);
+    m_settings->setValue(keys::ActivationPoint, QString(keys::ActivationPoint.defaultValue));
     switchStartAtLogin(true);
     if (TrackingControlling *tracker = liveTracker()) {
         tracker->enableTracking();
-        tracker->setShowSensitivity(defaults::MouseShowSensitivity);
-        tracker->setHideSensitivity(defaults::MouseHideSensitivity);
+        tracker->setShowSensitivity(keys::MouseShowSensitivity.defaultValue);
+        tracker->setHideSensitivity(keys::MouseHideSensitivity.defaultValue);
     }
     updateUI();
 }
 
 QKeySequence GeneralViewController::storedShortcut() const
 {
-    const QString text = m_settings->stringValue(keys::GlobalShortcut).value_or(QString());
+    const QString text = m_settings->read(keys::GlobalShortcut).value_or(QString());
     const QKeySequence shortcut = QKeySequence::fromString(text, QKeySequence::PortableText);
     if (shortcut.isEmpty() || shortcut[0].key() == Qt::Key_unknown)
         return {};
@@ -309,8 +329,11 @@ void GeneralViewController::bindStoredShortcut()
         // A value that does not read as a shortcut stays stored, untouched,
         // until the user records a new one.
         if (m_settings->contains(keys::GlobalShortcut)) {
-            qCWarning(lcGeneral) << "The stored global shortcut" << m_settings->value(keys::GlobalShortcut)
-                                 << "is not a key combination; no shortcut is bound";
+            // Text that is no combination; the settings already named a
+            // value that is not text at all.
+            if (const std::optional<QString> text = m_settings->read(keys::GlobalShortcut))
+                qCWarning(lcGeneral) << "The stored global shortcut" << *text
+                                     << "is not a key combination; no shortcut is bound";
             m_shortcutStatusLabel->setText(tr("The stored shortcut could not be read. Record a new one."));
         }
         m_binder->bind({});

@@ -25,8 +25,9 @@ class ShortcutRecorder;
 // automatic updates and the global shortcut.
 //
 // Creating it writes the missing defaults of the keys it owns and, the first
-// time Lumadeck runs (no "bootOverride" stored yet), switches start at login
-// on. It then binds the stored global shortcut; each press shows the panel
+// time Lumadeck runs (no "bootOverride" stored yet, no autostart entry),
+// switches start at login on and records that in "bootOverride". It then
+// binds the stored global shortcut; each press shows the panel
 // when it is closed and hides it when it is open.
 //
 // Every control stores its setting at once and passes the new value to the
@@ -88,7 +89,10 @@ private:
     QKeySequence storedShortcut() const;
     void shortcutRecorded(const QKeySequence &shortcut);
     void recordingChanged(bool recording);
-    void switchStartAtLogin(bool enabled);
+    bool switchStartAtLogin(bool enabled);
+    // Shows a state the program set, without it counting as the user's
+    // change.
+    static void showChecked(QCheckBox *box, bool checked);
 
     SettingsStore *m_settings;
     StartAtLoginController m_startupController;

@@ -34,7 +34,12 @@ PreferencesWindowController::PreferencesWindowController(const QList<PreferenceP
         action->setCheckable(true);
         action->setObjectName(pane->identifier());
         m_group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, pane] { m_stack->setCurrentWidget(pane); });
+        // toggled, not triggered: a screen reader's Toggle action on the
+        // toolbar button checks the action without triggering it.
+        connect(action, &QAction::toggled, this, [this, pane](bool checked) {
+            if (checked)
+                m_stack->setCurrentWidget(pane);
+        });
     }
     if (!m_group->actions().isEmpty())
         m_group->actions().constFirst()->setChecked(true);

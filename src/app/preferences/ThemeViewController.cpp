@@ -268,15 +268,23 @@ void ThemeViewController::buildLookupControls()
     m_ipLookupButton->setToolTip(tr("The network pane asks an outside service for this machine's public address"));
     m_ipLookupHostField = new QLineEdit(this);
     m_ipLookupHostField->setAccessibleName(tr("Lookup service"));
-    m_ipLookupHostField->setPlaceholderText(QString(defaults::IpLookupHost));
+    m_ipLookupHostField->setPlaceholderText(QString(keys::IpLookupHost.defaultValue));
     m_ipLookupHostField->setClearButtonEnabled(true);
     m_ipLookupHostError = new QLabel(this);
     m_ipLookupHostError->setAccessibleName(tr("Lookup service problem"));
     m_ipLookupHostError->setWordWrap(true);
     m_ipLookupHostError->hide();
 
-    m_ipLookupButton->setChecked(m_settings->boolValue(keys::IpLookupEnabled).value_or(defaults::IpLookupEnabled));
-    m_ipLookupHostField->setText(m_settings->stringValue(keys::IpLookupHost).value_or(QString()));
+    m_ipLookupButton->setChecked(m_settings->read(keys::IpLookupEnabled));
+    // What is stored, as it is: a value the lookup cannot use is shown with
+    // the reason, so it can be put right here.
+    const QString storedHost = m_settings->value(keys::IpLookupHost).toString();
+    m_ipLookupHostField->setText(storedHost);
+    if (m_settings->contains(keys::IpLookupHost) && !usableLookupHost(storedHost)) {
+        m_ipLookupHostError->setText(tr("The stored lookup service is not an http or https address, so the lookup "
+                                        "is off until it is put right."));
+        m_ipLookupHostError->show();
+    }
     m_ipLookupHostField->setEnabled(m_ipLookupButton->isChecked());
     connect(m_ipLookupButton, &QCheckBox::clicked, this, &ThemeViewController::ipLookupPress);
     connect(m_ipLookupHostField, &QLineEdit::editingFinished, this, &ThemeViewController::ipLookupHostPress);
@@ -618,9 +626,7 @@ void ThemeViewController::ipLookupHostPress()
         return;
     }
     if (!usableLookupHost(text)) {
-        m_ipLookupHostError->setText(
-            tr("\"%1\" is not an http or https address; the lookup keeps using %2.")
-                .arg(text, m_settings->stringValue(keys::IpLookupHost).value_or(QString(defaults::IpLookupHost))));
+        m_ipLookupHostError->setText(tr("\"%1\" is not an http or https address; it was not stored.").arg(text));
         m_ipLookupHostError->show();
         return;
     }
