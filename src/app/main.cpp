@@ -110,8 +110,8 @@ int main(int argc, char *argv[])
     LocationChain location(
         &geoClue, [&lookupCoordinates] { return lookupCoordinates; },
         [settings]() -> std::optional<Coordinates> {
-            const auto latitude = settings->doubleValue(keys::Latitude);
-            const auto longitude = settings->doubleValue(keys::Longitude);
+            const auto latitude = settings->read(keys::Latitude);
+            const auto longitude = settings->read(keys::Longitude);
             if (!latitude || !longitude)
                 return std::nullopt;
             return Coordinates{*latitude, *longitude};

@@ -175,17 +175,17 @@ void NightModeController::restoreSettings()
 {
     if (!m_settings)
         return;
-    if (const auto automatic = m_settings->boolValue(keys::NightModeAuto)) {
+    if (const auto automatic = m_settings->read(keys::NightModeAuto)) {
         m_autoButton->setState(*automatic);
         autoPress(*automatic);
     }
-    if (const auto kelvin = m_settings->doubleValue(keys::NightModeTemp)) {
+    if (const auto kelvin = m_settings->read(keys::NightModeTemp)) {
         // The temperature itself is kept apart from the knob, which is still
         // on its way there when the switch below asks for it.
         m_manualKelvin = int(std::lround(std::clamp(*kelvin, double(kMinimumKelvin), double(kMaximumKelvin))));
         m_slider->animateToValue(m_manualKelvin);
     }
-    if (m_settings->boolValue(keys::NightModeEnabled).value_or(false) && m_button->isEnabled()) {
+    if (m_settings->read(keys::NightModeEnabled).value_or(false) && m_button->isEnabled()) {
         m_button->setState(true);
         resizeTo(kHeaderHeight + kBodyHeight);
         updateTemperature();
@@ -270,7 +270,7 @@ void NightModeController::updateTemperature()
         updateUI();
         return;
     }
-    if (m_settings && m_settings->boolValue(keys::NightModeAuto).value_or(false)) {
+    if (m_settings && m_settings->read(keys::NightModeAuto).value_or(false)) {
         if (m_location)
             setLocalizedTemperature();
         if (m_locationSource)

@@ -128,8 +128,7 @@ inline constexpr OptionalSetting<double> NightModeTemp{.name = QLatin1StringView
                                                        .limits = {1000.0, 6500.0}};
 // The position night mode falls back on, in degrees.
 inline constexpr OptionalSetting<double> Latitude{.name = QLatin1StringView("latitude"), .limits = {-90.0, 90.0}};
-inline constexpr OptionalSetting<double> Longitude{.name = QLatin1StringView("longitude"),
-                                                   .limits = {-180.0, 180.0}};
+inline constexpr OptionalSetting<double> Longitude{.name = QLatin1StringView("longitude"), .limits = {-180.0, 180.0}};
 
 // Themes: a list of theme dictionaries (their entries are checked by the
 // theme store) and the id of the selected one.

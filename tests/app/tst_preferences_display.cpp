@@ -316,7 +316,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QJsonValue, stored);
         QFETCH(bool, error);
-        const QLatin1StringView key = latitude ? keys::Latitude : keys::Longitude;
+        const QLatin1StringView key = latitude ? keys::Latitude.name : keys::Longitude.name;
         if (stored.isUndefined() && !error)
             settings()->setValue(key, 10.0); // emptying the field removes it
         create();

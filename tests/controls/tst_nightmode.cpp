@@ -117,7 +117,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(m_pane->button(), Qt::LeftButton);
         QVERIFY(m_pane->button()->state());
-        QCOMPARE(m_settings->boolValue(keys::NightModeEnabled), std::optional<bool>(true));
+        QCOMPARE(m_settings->read(keys::NightModeEnabled), std::optional<bool>(true));
         QCOMPARE(m_pane->height(), NightModeController::kHeaderHeight + NightModeController::kBodyHeight);
         QVERIFY(m_pane->isAnimating());
         QTRY_VERIFY(screenKelvin() < 6480 && screenKelvin() > 5100); // on its way, step by step
@@ -129,7 +129,7 @@ private Q_SLOTS:
         const GammaRamps before = TransferFormula{0.1, 0.9, 1, 0.1, 0.9, 1, 0.1, 0.9, 1}.ramps(256);
         QTest::mouseClick(m_pane->button(), Qt::LeftButton);
         QCOMPARE(m_screen->ramps, before);
-        QCOMPARE(m_settings->boolValue(keys::NightModeEnabled), std::optional<bool>(false));
+        QCOMPARE(m_settings->read(keys::NightModeEnabled), std::optional<bool>(false));
         QCOMPARE(m_pane->height(), NightModeController::kHeaderHeight);
     }
 
@@ -156,8 +156,8 @@ private Q_SLOTS:
         m_pane->slider()->setUserValue(3333);
         QVERIFY(!m_pane->autoButton()->state());
         QVERIFY(!m_pane->isAutoTimerActive());
-        QCOMPARE(m_settings->boolValue(keys::NightModeAuto), std::optional<bool>(false));
-        QCOMPARE(m_settings->doubleValue(keys::NightModeTemp), std::optional<double>(3333));
+        QCOMPARE(m_settings->read(keys::NightModeAuto), std::optional<bool>(false));
+        QCOMPARE(m_settings->read(keys::NightModeTemp), std::optional<double>(3333));
         // Applied at once, without animation.
         QVERIFY(!m_pane->isAnimating());
         QVERIFY(std::abs(screenKelvin() - 3333) < 20);

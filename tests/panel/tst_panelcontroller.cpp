@@ -22,9 +22,9 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 

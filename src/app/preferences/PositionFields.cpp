@@ -68,14 +68,14 @@ void PositionFields::load()
     const auto show = [](QLineEdit *field, std::optional<double> value) {
         field->setText(value ? QString::number(*value, 'g', 10) : QString());
     };
-    show(m_latitude, m_settings->doubleValue(keys::Latitude));
-    show(m_longitude, m_settings->doubleValue(keys::Longitude));
+    show(m_latitude, m_settings->read(keys::Latitude));
+    show(m_longitude, m_settings->read(keys::Longitude));
 }
 
 void PositionFields::store(QLineEdit *field)
 {
     const bool latitude = field == m_latitude;
-    const QLatin1StringView key = latitude ? keys::Latitude : keys::Longitude;
+    const QLatin1StringView key = latitude ? keys::Latitude.name : keys::Longitude.name;
     if (field->text().trimmed().isEmpty()) {
         m_settings->remove(key);
         m_error->hide();
