@@ -79,7 +79,6 @@ public:
     void finishWithErrorWithMessage(const QString &message, const QByteArray &data = {});
 
     std::optional<QDateTime> expiration() const { return m_expiration; }
-    bool hasToken() const { return !m_token.isEmpty(); }
     bool hasQueuedAction() const { return m_queued.has_value(); }
     // Requests sent and not yet answered.
     int requestsInFlight() const { return m_inFlight; }
