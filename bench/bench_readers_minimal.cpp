@@ -63,11 +63,17 @@ MinimalReaders::~MinimalReaders()
         ::closedir(m_proc);
 }
 
+// Reads until pread returns 0: the kernel hands out a /proc file about a
+// page of whole records at a time.
 long MinimalReaders::readFixed(int fd)
 {
-    const ssize_t n = ::pread(fd, m_buffer, sizeof m_buffer - 1, 0);
-    m_buffer[n > 0 ? n : 0] = 0;
-    return n;
+    size_t used = 0;
+    ssize_t n;
+    while (used < sizeof m_buffer - 1 &&
+           (n = ::pread(fd, m_buffer + used, sizeof m_buffer - 1 - used, off_t(used))) > 0)
+        used += size_t(n);
+    m_buffer[used] = 0;
+    return long(used);
 }
 
 long MinimalReaders::readAt(int dirFd, const char *path)
@@ -75,9 +81,8 @@ long MinimalReaders::readAt(int dirFd, const char *path)
     const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    const ssize_t n = ::read(fd, m_buffer, sizeof m_buffer - 1);
+    const long n = readFixed(fd);
     ::close(fd);
-    m_buffer[n > 0 ? n : 0] = 0;
     return n;
 }
 

@@ -14,7 +14,7 @@ fresh home and the address lookup off:
   mpv, open        mpv playing, the panel held open.
 
 The track title is long enough to scroll, so the open case includes the
-scrolling title. After a warm-up it measures over the given window:
+scrolling title (--title gives another; --cases picks cases). After a warm-up it measures over the given window:
 
   cpu   Lumadeck's processor time (utime + stime from /proc/<pid>/stat, all
         threads), scaled to CPU-seconds per minute; mpv's own time is not
@@ -53,9 +53,12 @@ OBJECT_PATH = "/org/pelmora/Lumadeck"
 CASES = ("no player", "mpv, closed", "no player, open", "mpv, open")
 
 
-def make_tone(folder):
+LONG_TITLE = "A Rather Long Test Tone Title That Scrolls Along"
+
+
+def make_tone(folder, title):
     path = os.path.join(folder, "tone.ogg")
-    subprocess.run(["sox", "-n", "--comment", "TITLE=A Rather Long Test Tone Title That Scrolls Along",
+    subprocess.run(["sox", "-n", "--comment", f"TITLE={title}",
                     "--add-comment", "ARTIST=Lumadeck Bench", "--add-comment", "ALBUM=Fixtures", "-r", "44100",
                     "-c", "2", path, "synth", "30", "sine", "440", "vol", "0.1"], check=True, capture_output=True)
     return path
@@ -122,27 +125,29 @@ def main():
     parser.add_argument("--duration", type=float, default=60.0)
     parser.add_argument("--warmup", type=float, default=10.0)
     parser.add_argument("--lumadeck", default=os.path.join(SOURCE_DIR, "build", "lumadeck"))
+    parser.add_argument("--title", default=LONG_TITLE, help="the track's title (a short one does not scroll)")
+    parser.add_argument("--cases", nargs="+", choices=CASES, default=list(CASES))
     args = parser.parse_args()
 
-    results = {case: [] for case in CASES}
+    results = {case: [] for case in args.cases}
     with Desktop() as desktop:
-        tone = make_tone(desktop.root)
+        tone = make_tone(desktop.root, args.title)
         for i in range(args.runs):
-            for case in CASES:
+            for case in args.cases:
                 result = run_once(desktop, args.lumadeck, tone, case, args.warmup, args.duration)
                 print(f"run {i + 1}, {case:16}: cpu {result['cpu']:.4f}, run {result['run']:.4f} CPU-s/min, "
                       f"VmRSS {result['rss']:.1f} MiB", flush=True)
                 results[case].append(result)
 
     print(f"\n{args.runs} runs of {args.duration:g} s after {args.warmup:g} s warm-up; medians (min-max):")
-    for case in CASES:
+    for case in args.cases:
         cpu = [r["cpu"] for r in results[case]]
         run = [r["run"] for r in results[case]]
         rss = [r["rss"] for r in results[case]]
         print(f"{case:16} cpu {statistics.median(cpu):.4f} ({min(cpu):.4f}-{max(cpu):.4f}), "
               f"run {statistics.median(run):.4f} ({min(run):.4f}-{max(run):.4f}) CPU-s/min, "
               f"VmRSS {statistics.median(rss):.1f} MiB")
-    for key in ("cpu", "run"):
+    for key in ("cpu", "run") if "no player" in results and "mpv, closed" in results else ():
         base = statistics.median(r[key] for r in results["no player"])
         closed = statistics.median(r[key] for r in results["mpv, closed"])
         print(f"mpv playing, panel closed, {key}: {100.0 * (closed - base) / base:+.1f} % against no player")

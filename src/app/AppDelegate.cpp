@@ -239,8 +239,37 @@ void AppDelegate::finishMenuClose()
         m_panelController->animatePanel(false);
 }
 
-void AppDelegate::activate()
+void AppDelegate::togglePanel()
 {
+    if (m_panelController)
+        m_panelController->animatePanel(!m_panelController->isShown());
+}
+
+void AppDelegate::showPanel()
+{
+    if (m_panelController && !m_panelController->isShown())
+        m_panelController->animatePanel(true);
+}
+
+void AppDelegate::hidePanel()
+{
+    if (m_panelController && m_panelController->isShown())
+        m_panelController->animatePanel(false);
+}
+
+void AppDelegate::showPage(int index)
+{
+    // The slide first: a slide asked for while a page switch runs is
+    // dropped, while a page switch runs alongside a slide.
+    showPanel();
+    if (m_panelController)
+        m_panelController->showPage(index);
+}
+
+void AppDelegate::showPreferences(const QString &pane)
+{
+    if (m_settingsController && !pane.isEmpty())
+        m_settingsController->selectPane(pane);
     showSettings();
 }
 

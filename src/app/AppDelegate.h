@@ -81,8 +81,15 @@ public:
     void checkUpdates();
     void menuWillOpen();
     void menuDidClose();
-    // A second start of Lumadeck asked this one to show itself.
-    void activate();
+    // Commands from the command line and key bindings (over the bus).
+    void togglePanel();
+    void showPanel();
+    void hidePanel();
+    // Opens the panel on page index (0 Controls, 1 Stats).
+    void showPage(int index);
+    // Shows the preferences window on the pane with that identifier, or on
+    // the pane last shown when it is empty.
+    void showPreferences(const QString &pane);
 
 Q_SIGNALS:
     void menuOpenChanged(bool open);

@@ -1,6 +1,12 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationService.h"
+#include "app/CommandLine.h"
+#include "app/ControlNames.h"
+#include "app/SessionPlatform.h"
+#include "app/TestingAdaptor.h"
 #include "app/WelcomeController.h"
+#include "app/preferences/PreferencePane.h"
+#include "app/preferences/PreferencesWindowController.h"
 #include "controls/BrightnessController.h"
 #include "controls/ControlsViewController.h"
 #include "controls/NightModeController.h"
@@ -29,6 +35,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -36,31 +43,106 @@
 
 using namespace lumadeck;
 
+namespace {
+
+using Action = CommandLineRequest::Action;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Help, the version and usage errors need no display and no bus.
+int answerWithoutApplication(int argc, char *argv[], const CommandLineRequest &request)
+{
+    // Only for the program name in the usage line.
+    QCoreApplication app(argc, argv);
+    switch (request.action) {
+    case Action::Help: QTextStream(stdout) << CommandLine::helpText(); return 0;
+    case Action::Version:
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+                            << Qt::endl;
+        return 0;
+    default:
+        QTextStream(stderr) << "lumadeck: " << request.error << "\n\n" << CommandLine::helpText();
+        return kExitUsage;
+    }
+}
+
+// Sends the command to the running instance; prints what went wrong.
+int sendToRunningInstance(ApplicationService &service, const CommandLineRequest &request)
+{
+    if (!service.callRunningInstance(request.method(), request.arguments())) {
+        QTextStream(stderr) << "lumadeck: the running Lumadeck did not take the command: " << service.lastError()
+                            << Qt::endl;
+        return kExitFailure;
+    }
+    if (request.action == Action::Start)
+        QTextStream(stdout) << "Lumadeck is already running." << Qt::endl;
+    return 0;
+}
+
+// --hide never starts Lumadeck, so it needs no display: a plain core
+// application talks to the running instance, if any.
+int hideRunningInstance(int argc, char *argv[], const CommandLineRequest &request)
+{
+    QCoreApplication app(argc, argv);
+    ApplicationService service;
+    if (!service.isInstanceRunning()) {
+        // The panel is closed either way.
+        if (service.lastError().isEmpty())
+            QTextStream(stdout) << "Lumadeck is not running; there is no panel to hide." << Qt::endl;
+        else
+            QTextStream(stderr) << "lumadeck: no session bus (" << service.lastError() << ")." << Qt::endl;
+        return service.lastError().isEmpty() ? 0 : kExitFailure;
+    }
+    return sendToRunningInstance(service, request);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Lumadeck"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMADECK_VERSION));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("pelmora.org"));
+
+    const CommandLineRequest request = CommandLine::parse(argumentList(argc, argv));
+    if (request.action == Action::Help || request.action == Action::Version || request.action == Action::Invalid)
+        return answerWithoutApplication(argc, argv, request);
+    if (request.action == Action::Hide)
+        return hideRunningInstance(argc, argv, request);
+
+    const SessionPlatform platform = SessionPlatform::fromEnvironment();
+    if (!platform.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.platform);
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lumadeck"));
     QApplication::setApplicationDisplayName(QStringLiteral("Lumadeck"));
-    QApplication::setApplicationVersion(QStringLiteral(LUMADECK_VERSION));
-    QApplication::setOrganizationDomain(QStringLiteral("pelmora.org"));
     QApplication::setDesktopFileName(QStringLiteral("org.pelmora.Lumadeck"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lumadeck.svg")));
     // A tray utility: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
     ApplicationService service;
+    TestingAdaptor *testing = TestingAdaptor::requested() ? service.exportTestingInterface() : nullptr;
     switch (service.claim()) {
     case ApplicationService::Claim::Primary: break;
-    case ApplicationService::Claim::AlreadyRunning: {
-        service.activateRunningInstance();
-        QTextStream(stdout) << "Lumadeck is already running." << Qt::endl;
-        return 0;
-    }
+    case ApplicationService::Claim::AlreadyRunning: return sendToRunningInstance(service, request);
     case ApplicationService::Claim::NoBus:
         QTextStream(stderr) << "Lumadeck: no session bus (" << service.lastError()
                             << "); running without the single-instance check." << Qt::endl;
         break;
     }
+    // Said once, by the instance that stays.
+    if (!platform.notice.isEmpty())
+        QTextStream(stderr) << platform.notice << Qt::endl;
 
     SettingsStore *settings = SettingsStore::instance();
     installWidgetAlertPresenter();
@@ -140,24 +222,53 @@ int main(int argc, char *argv[])
     delegate.setPanelController(&panel);
     delegate.connectTracker(panel.tracker());
 
-    service.setActivateHandler([&delegate] { delegate.activate(); });
-    service.setMenuOpenGetter([&delegate] { return delegate.isMenuOpen(); });
-    service.setWelcomeVisibleGetter([&welcome] { return welcome.isVisible(); });
-    service.setPanelStatusGetter([&panel] {
-        const TrackingController *tracker = panel.tracker();
-        ApplicationService::PanelStatus status;
-        status.shown = panel.isShown();
-        status.animating = panel.isAnimating();
-        status.page = panel.currentIndex();
-        status.frame = panel.panelFrame();
-        status.stripVisible = tracker->activationStrip()->isVisible();
-        status.strip = tracker->activationStrip()->geometry();
-        status.pointerTracking = tracker->mouseHook()->isEnabled();
-        status.pointerMoves = tracker->updateCount();
-        return status;
-    });
+    ApplicationCommands commands;
+    commands.toggle = [&delegate] { delegate.togglePanel(); };
+    commands.show = [&delegate] { delegate.showPanel(); };
+    commands.hide = [&delegate] { delegate.hidePanel(); };
+    commands.showPage = [&delegate](int index) { delegate.showPage(index); };
+    commands.showPreferences = [&delegate](const QString &pane) { delegate.showPreferences(pane); };
+
+    if (testing) {
+        testing->setMenuOpenGetter([&delegate] { return delegate.isMenuOpen(); });
+        testing->setWelcomeVisibleGetter([&welcome] { return welcome.isVisible(); });
+        testing->setPanelStatusGetter([&panel] {
+            const TrackingController *tracker = panel.tracker();
+            TestingAdaptor::PanelStatus status;
+            status.shown = panel.isShown();
+            status.animating = panel.isAnimating();
+            status.page = panel.currentIndex();
+            status.frame = panel.panelFrame();
+            status.stripVisible = tracker->activationStrip()->isVisible();
+            status.strip = tracker->activationStrip()->geometry();
+            status.pointerTracking = tracker->mouseHook()->isEnabled();
+            status.pointerMoves = tracker->updateCount();
+            return status;
+        });
+        testing->setPreferencesPaneGetter([&delegate] {
+            const PreferencesWindowController *preferences = delegate.settingsController();
+            const PreferencePane *pane =
+                preferences && preferences->isVisible() ? preferences->selectedViewController() : nullptr;
+            return pane ? pane->identifier() : QString();
+        });
+    }
 
     delegate.applicationDidFinishLaunching();
+    service.setCommands(commands);
+
+    // A command that started this instance runs once start-up is done; the
+    // plain start has nothing more to do.
+    if (request.action != Action::Start) {
+        QTimer::singleShot(0, &delegate, [&commands, request] {
+            switch (request.action) {
+            case Action::Toggle: commands.toggle(); break;
+            case Action::Show: commands.show(); break;
+            case Action::Page: commands.showPage(int(control::pageNames().indexOf(request.name))); break;
+            case Action::Preferences: commands.showPreferences(request.name); break;
+            default: break;
+            }
+        });
+    }
 
     const int rc = QApplication::exec();
     settings->flush();

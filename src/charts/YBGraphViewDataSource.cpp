@@ -1,5 +1,7 @@
 #include "charts/YBGraphViewDataSource.h"
 
+#include <cmath>
+
 namespace lumadeck {
 
 GraphValues toGraphValues(const QList<double> &history)
@@ -7,7 +9,7 @@ GraphValues toGraphValues(const QList<double> &history)
     GraphValues values;
     values.reserve(history.size());
     for (double v : history)
-        values.append(v);
+        values.append(std::isfinite(v) ? GraphValue(v) : std::nullopt);
     return values;
 }
 

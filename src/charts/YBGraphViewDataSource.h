@@ -19,7 +19,8 @@ class YBGraphView;
 using GraphValue = std::optional<double>;
 using GraphValues = QList<GraphValue>;
 
-// A plain history (oldest first) as graph values, without gaps.
+// A plain history (oldest first) as graph values; a sample that is not
+// finite (not-a-number for "unknown") becomes a gap.
 GraphValues toGraphValues(const QList<double> &history);
 
 // Everything a YBGraphView draws comes from its data source, asked again at

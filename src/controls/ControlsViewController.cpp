@@ -77,13 +77,13 @@ void ControlsViewController::setUp()
     if (m_assembled)
         return;
     m_assembled = true;
-    // The shelf and the shortcuts have no pane yet; their slots, and those
-    // of panes nobody handed over, stay out of the stack.
+    // The shortcuts have no pane yet; their slot, and those of panes nobody
+    // handed over, stay out of the stack.
     const QList<QWidget *> stack = {m_toggleView,
                                     m_nightModeController ? m_nightModeController->view() : nullptr,
                                     m_brightnessController ? m_brightnessController->view() : nullptr,
                                     m_musicController->view(),
-                                    nullptr,
+                                    m_shelfView,
                                     nullptr};
     int index = 0;
     for (QWidget *view : stack) {

@@ -51,6 +51,9 @@ public:
 
     // Builds the stack. Runs once, after the panel has taken the page.
     void setUp();
+    // The file shelf's pane, made by whoever builds the panel (pages do not
+    // know each other); set before setUp(). The page takes the view.
+    void setShelfView(QWidget *view) { m_shelfView = view; }
 
     void setPanel(PaneResizing *panel);
     // The panel opened (true) or started to close (false).
@@ -85,6 +88,7 @@ private:
     MusicViewController *m_musicController = nullptr;
     NightModeController *m_nightModeController = nullptr;
     BrightnessController *m_brightnessController = nullptr;
+    QPointer<QWidget> m_shelfView;
 };
 
 } // namespace lumadeck

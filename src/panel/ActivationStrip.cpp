@@ -37,6 +37,15 @@ bool ActivationStrip::event(QEvent *event)
     switch (event->type()) {
     case QEvent::Enter: Q_EMIT mouseEntered(); break;
     case QEvent::Leave: Q_EMIT mouseExited(); break;
+    // While another program drags (files for the shelf, say) it holds the
+    // pointer, and X reports no crossings to other windows; the
+    // drag-and-drop protocol still says where the pointer is. The strip
+    // takes no drop itself.
+    case QEvent::DragEnter:
+        event->ignore();
+        Q_EMIT mouseEntered();
+        return true;
+    case QEvent::DragLeave: Q_EMIT mouseExited(); return true;
     default: break;
     }
     return QWindow::event(event);

@@ -78,6 +78,13 @@ void OGPanel::showEvent(QShowEvent *event)
     if (QWindow *handle = windowHandle())
         X11WindowHints::setDockOnAllDesktops(handle);
     KeyWindow::showEvent(event);
+    Q_EMIT shownChanged(true);
+}
+
+void OGPanel::hideEvent(QHideEvent *event)
+{
+    KeyWindow::hideEvent(event);
+    Q_EMIT shownChanged(false);
 }
 
 } // namespace lumadeck

@@ -49,9 +49,12 @@ public:
 Q_SIGNALS:
     // The frame moved or changed size.
     void frameChanged();
+    // The window is about to be mapped (true) or was unmapped (false).
+    void shownChanged(bool shown);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void applyFrame(const QRect &rect);

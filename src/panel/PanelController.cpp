@@ -9,6 +9,7 @@
 #include "panel/TrackingController.h"
 #include "platform/ScreenIdentity.h"
 #include "platform/X11WindowHints.h"
+#include "shelf/DropController.h"
 #include "stats/StatsViewController.h"
 #include "themes/ThemeManager.h"
 #include "ui/LayoutConstraint.h"
@@ -55,6 +56,7 @@ PanelController::PanelController(SettingsStore *settings, std::unique_ptr<Pointe
     , m_settings(settings)
     , m_statsViewController(new StatsViewController(this))
     , m_controlsViewController(new ControlsViewController(this))
+    , m_dropController(new DropController(this))
     , m_window(std::make_unique<OGPanel>())
     , m_trackingController(new TrackingController(settings, std::move(pointer), this))
 {
@@ -122,10 +124,15 @@ void PanelController::setUp()
     center->addObserver(notifications::ThemeUpdate, this, [this] { themeUpdate(); });
 
     m_statsViewController->setUp();
+    // The Stats page keeps its labels and graphs current only while it can
+    // be seen.
+    connect(m_window.get(), &OGPanel::shownChanged, m_statsViewController, &StatsViewController::setPanelShown);
     connect(m_window.get(), &OGPanel::frameChanged, m_trackingController, &TrackingController::windowDidResize);
     connect(m_window.get(), &OGPanel::frameChanged, this, &PanelController::fitContentToFrame);
 
     m_controlsViewController->setPanel(this);
+    m_dropController->setPanel(this);
+    m_controlsViewController->setShelfView(m_dropController->view());
     m_controlsViewController->setUp();
     auto *pages = static_cast<QStackedLayout *>(m_pagesView->layout());
     QWidget *controls = m_controlsViewController->view();
@@ -134,6 +141,10 @@ void PanelController::setUp()
     setContentHeight(fittingHeight(controls));
 
     m_trackingController->setPanelController(this);
+    // A drag from the shelf out to another program, or one hovering over
+    // the shelf, would be cut off if the panel slid away under it.
+    m_trackingController->addPaneHoldOpenQuery(
+        [shelf = QPointer<DropController>(m_dropController)] { return shelf && shelf->isDragInProgress(); });
     m_trackingController->enableTracking();
 
     m_animationDuration = m_settings->read(keys::AnimationDuration);
@@ -337,6 +348,14 @@ void PanelController::menuPress(int index)
     else
         switchViews(m_controlsViewController->view(), m_statsViewController->view());
     m_currentIndex = index;
+}
+
+void PanelController::showPage(int index)
+{
+    if (index != 0 && index != 1)
+        return;
+    m_menuButton->setSelectedSegment(index);
+    menuPress(index);
 }
 
 void PanelController::switchViews(QWidget *oldView, QWidget *newView)

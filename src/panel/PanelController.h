@@ -23,6 +23,7 @@ class QWidget;
 namespace lumadeck {
 
 class ControlsViewController;
+class DropController;
 class OGPanel;
 class SettingsStore;
 class StatsViewController;
@@ -90,6 +91,9 @@ public:
     void themeUpdate();
     // The page switch chose index (0 Controls, 1 Stats).
     void menuPress(int index);
+    // Switches to page index from outside the panel (a command), moving the
+    // page switch along; other indexes are ignored.
+    void showPage(int index) override;
     void switchViews(QWidget *oldView, QWidget *newView);
     // Gives a pane inside a page a new height and grows or shrinks the panel
     // by the same amount, animated while the panel is on screen; done runs
@@ -117,6 +121,8 @@ public:
     QScrollBar *scrollBar() const { return m_scrollBar; }
     StatsViewController *statsViewController() const { return m_statsViewController; }
     ControlsViewController *controlsViewController() const { return m_controlsViewController; }
+    // The file shelf, shown in the Controls page's shelf slot.
+    DropController *dropController() const { return m_dropController; }
     TrackingController *tracker() const { return m_trackingController; }
     // The slide under way, if any.
     QAbstractAnimation *slideAnimation() const { return m_slide; }
@@ -140,6 +146,7 @@ private:
     int m_currentIndex = 0;
     StatsViewController *m_statsViewController;
     ControlsViewController *m_controlsViewController;
+    DropController *m_dropController;
     std::unique_ptr<OGPanel> m_window;
     QWidget *m_rootView;
     QWidget *m_backgroundView;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QScreen;
 
 namespace lumadeck {
@@ -31,6 +33,9 @@ public:
     virtual ~PanelControlling() = default;
 
     virtual void animatePanel(bool show) = 0;
+    // Switches to page index (0 Controls, 1 Stats). A panel without pages
+    // (a stand-in in tests) may leave it as it is.
+    virtual void showPage(int index) { Q_UNUSED(index); }
     // True after a hide until the next show.
     virtual bool hiding() const = 0;
     // True while the panel is on screen and open (or opening).

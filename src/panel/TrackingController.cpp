@@ -170,6 +170,10 @@ void TrackingController::onMouseMove(const QPointF &point)
 
     if (m_holdOpen && m_holdOpen())
         return;
+    for (const std::function<bool()> &holdsOpen : m_paneHoldOpen) {
+        if (holdsOpen())
+            return;
+    }
     if (panel::keepOpenContains(m_mouseTrackingRect, point))
         return;
     if (!m_panel || !m_panel->isPanelVisible() || m_panel->isAnimating())

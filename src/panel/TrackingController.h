@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace lumadeck {
 
@@ -26,7 +27,8 @@ class TrackedPanel;
 // panel slides in and the mouse hook starts. Every sixth movement the hook
 // reports is tested against a keep-open rectangle around the panel (margins
 // grow as hideSensitivity falls); outside it, and unless something holds
-// the panel open (the preferences window, the tray menu), the panel slides
+// the panel open (the preferences window, the tray menu, a drag on the
+// shelf), the panel slides
 // out and the hook stops. The hook never runs while the panel is closed.
 //
 // Main thread only.
@@ -49,6 +51,9 @@ public:
     // True while something other than the pointer keeps the panel open: the
     // preferences window is visible or the tray menu is open.
     void setHoldOpenQuery(std::function<bool()> query) { m_holdOpen = std::move(query); }
+    // Something on the panel itself that keeps it open while it says so (a
+    // drag on the file shelf). Adds to the query above.
+    void addPaneHoldOpenQuery(std::function<bool()> query) { m_paneHoldOpen.push_back(std::move(query)); }
     // Called once, at the first opening by the pointer (the welcome window
     // moves on to its second step).
     void setFirstTriggerHandler(std::function<void()> handler) { m_firstTrigger = std::move(handler); }
@@ -107,6 +112,7 @@ private:
     double m_showSensitivity = keys::MouseShowSensitivity.defaultValue;
     double m_hideSensitivity = keys::MouseHideSensitivity.defaultValue;
     std::function<bool()> m_holdOpen;
+    std::vector<std::function<bool()>> m_paneHoldOpen;
     std::function<void()> m_firstTrigger;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,15 +21,27 @@ struct PowerStatus {
     QString supply;
 };
 
-// Source of the power pane's figures.
-class PowerSource
+// Source of the power pane's figures. Reading them may wait on hardware, so
+// a reading is asked for and arrives later; nothing blocks the caller's
+// thread.
+class PowerSource : public QObject
 {
-public:
-    virtual ~PowerSource() = default;
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PowerSource)
 
+public:
+    using QObject::QObject;
+    ~PowerSource() override = default;
+
+    // Asks for a reading; sampled() follows from the event loop, never from
+    // within this call. A request while one is under way is answered by
+    // that one.
+    virtual void sample() = 0;
+
+Q_SIGNALS:
     // The current draw; empty when no power supply reports one (a desktop
     // without a battery), and the pane then takes no sample.
-    virtual std::optional<PowerStatus> powerStatus() = 0;
+    void sampled(const std::optional<lumadeck::PowerStatus> &status);
 };
 
 } // namespace lumadeck

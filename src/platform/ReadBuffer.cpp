@@ -16,6 +16,7 @@ bool ReadBuffer::readAll(int fd)
 {
     m_size = 0;
     std::size_t used = 0;
+    bool sequential = false;
     for (;;) {
         if (used == m_capacity) {
             if (m_capacity >= maximumSize) {
@@ -28,20 +29,22 @@ bool ReadBuffer::readAll(int fd)
             m_data = std::move(bigger);
             m_capacity = grown;
         }
-        const ssize_t n = ::pread(fd, m_data.get() + used, m_capacity - used, static_cast<off_t>(used));
+        const ssize_t n = sequential ? ::read(fd, m_data.get() + used, m_capacity - used)
+                                     : ::pread(fd, m_data.get() + used, m_capacity - used, static_cast<off_t>(used));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            // A pipe has no offsets; a freshly opened one is read from its
+            // start anyway.
+            if (errno == ESPIPE && !sequential && used == 0) {
+                sequential = true;
+                continue;
+            }
             return false;
         }
         if (n == 0)
             break;
         used += static_cast<std::size_t>(n);
-        // The kernel fills a read of a /proc (seq_file) or sysfs file as far
-        // as the file goes, so a read that leaves room is the end of it; this
-        // saves a second read per file.
-        if (used < m_capacity)
-            break;
     }
     m_size = used;
     return true;

@@ -25,10 +25,12 @@ public:
 
     // Reads fd from offset 0 to its end with pread, so a file that is kept
     // open is read afresh: the kernel regenerates /proc text for a read at
-    // offset 0. A read that does not fill the buffer is taken as the end of
-    // the file, which holds for /proc, sysfs and regular files. False on a
-    // read error (errno is kept) or an over-long file; the contents are then
-    // empty.
+    // offset 0. Only a read that returns 0 ends the file: the kernel fills
+    // one read of a /proc file with whole records up to about a page (one
+    // pread(4096) of a 14 KB /proc/self/maps returns 3.9 KB), so a short read
+    // says nothing about what follows. A pipe, which has no offsets, is read
+    // from where it stands. False on a read error (errno is kept) or an
+    // over-long file; the contents are then empty.
     bool readAll(int fd);
 
     std::string_view view() const { return {m_data.get(), m_size}; }

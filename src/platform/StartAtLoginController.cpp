@@ -1,6 +1,7 @@
 #include "platform/StartAtLoginController.h"
 
 #include "core/RegularFile.h"
+#include "platform/AutostartEntry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,36 +13,6 @@
 Q_LOGGING_CATEGORY(lcAutostart, "lumadeck.autostart")
 
 namespace lumadeck {
-
-namespace {
-
-// Quotes an Exec argument as the desktop entry specification asks: inside
-// double quotes, backslash-escape ", `, $ and \.
-QString quoteExecArgument(const QString &arg)
-{
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    bool needsQuotes = arg.isEmpty();
-    for (QChar c : arg) {
-        if (reserved.contains(c)) {
-            needsQuotes = true;
-            break;
-        }
-    }
-    if (!needsQuotes)
-        return arg;
-    QString out = QStringLiteral("\"");
-    for (QChar c : arg) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    out += u'"';
-    // In a desktop file the backslashes of the quoting are themselves escaped.
-    out.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-    return out;
-}
-
-} // namespace
 
 StartAtLoginController::StartAtLoginController(QString configRoot, QString executable)
     : m_executable(std::move(executable))
@@ -98,17 +69,8 @@ bool StartAtLoginController::setStartAtLogin(bool enabled)
         qCWarning(lcAutostart).noquote() << "Cannot change start at login:" << m_error;
         return false;
     }
-    QString entry = QStringLiteral("[Desktop Entry]\n"
-                                   "Type=Application\n"
-                                   "Name=Lumadeck\n"
-                                   "Comment=Quick controls and system statistics in a panel at the screen edge\n"
-                                   "Icon=org.pelmora.Lumadeck\n"
-                                   "Terminal=false\n");
-    entry += QLatin1StringView("Exec=") + quoteExecArgument(m_executable) + u'\n';
-    entry += QLatin1StringView("X-GNOME-Autostart-enabled=") +
-             (enabled ? QLatin1StringView("true") : QLatin1StringView("false")) + u'\n';
-    if (!enabled)
-        entry += QLatin1StringView("Hidden=true\n");
+    const QString installed = m_installedEntry ? *m_installedEntry : locateInstalledDesktopEntry();
+    const QString entry = autostartEntryText(installed, m_executable, enabled);
 
     QSaveFile file(m_entryPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {

@@ -2,10 +2,13 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace lumadeck {
 
 // Start at login through XDG autostart: a desktop entry in
-// <config>/autostart/lumadeck.desktop. Switching it off writes the entry with
+// <config>/autostart/lumadeck.desktop, made from the installed desktop entry
+// when there is one (AutostartEntry.h). Switching it off writes the entry with
 // Hidden=true rather than deleting it, which every autostart implementation
 // honours and which also overrides a system-wide entry of the same name.
 // https://specifications.freedesktop.org/autostart-spec/latest/
@@ -32,10 +35,16 @@ public:
     bool setStartAtLogin(bool enabled);
     QString errorString() const { return m_error; }
 
+    // The installed desktop entry the autostart entry is made from (see
+    // autostartEntryText()); an empty path for none. Unset, it is looked up
+    // in the applications folders whenever the entry is written.
+    void setInstalledEntry(QString path) { m_installedEntry = std::move(path); }
+
 private:
     QString m_entryPath;
     QString m_executable;
     QString m_error;
+    std::optional<QString> m_installedEntry;
 };
 
 } // namespace lumadeck

@@ -1,8 +1,8 @@
 #include "platform/SysfsBattery.h"
 
+#include "platform/PowerSupplyDirectory.h"
 #include "platform/ProcText.h"
-
-#include <QMetaObject>
+#include "platform/SamplingThread.h"
 
 #include <cmath>
 
@@ -17,20 +17,23 @@ bool isExternalSupply(const QByteArray &type)
 
 } // namespace
 
-SysfsBattery::SysfsBattery(const QString &sysfsRoot, QObject *parent)
+SysfsBattery::SysfsBattery(SamplingThread *thread, const QString &sysfsRoot, QObject *parent)
     : Battery(parent)
-    , m_directory(sysfsRoot)
+    , m_thread(thread)
+    , m_directory(std::make_shared<PowerSupplyDirectory>(sysfsRoot))
 {}
 
-QByteArray SysfsBattery::findBattery()
+SysfsBattery::~SysfsBattery() = default;
+
+QByteArray SysfsBattery::findBattery(PowerSupplyDirectory &directory)
 {
-    const QList<PowerSupplyDirectory::Supply> supplies = m_directory.supplies();
+    const QList<PowerSupplyDirectory::Supply> supplies = directory.supplies();
     for (const PowerSupplyDirectory::Supply &supply : supplies) {
         if (!supply.isBattery())
             continue;
-        if (m_directory.number(supply.name, "present") == 0)
+        if (directory.number(supply.name, "present") == 0)
             continue;
-        if (m_directory.text(supply.name, "scope") == QByteArrayLiteral("Device"))
+        if (directory.text(supply.name, "scope") == QByteArrayLiteral("Device"))
             continue;
         return supply.name;
     }
@@ -39,30 +42,49 @@ QByteArray SysfsBattery::findBattery()
 
 void SysfsBattery::open()
 {
-    m_name = findBattery();
-    if (!m_name.isEmpty())
-        m_status = read();
-    QMetaObject::invokeMethod(
+    if (isOpen() || m_opening)
+        return;
+    m_opening = true;
+    struct Found {
+        QByteArray name;
+        BatteryStatus status;
+    };
+    m_thread->run(
         this,
-        [this, ok = !m_name.isEmpty()] {
+        [directory = m_directory] {
+            Found found{findBattery(*directory), {}};
+            if (!found.name.isEmpty())
+                found.status = read(*directory, found.name);
+            return found;
+        },
+        [this](Found found) {
+            m_opening = false;
+            m_name = found.name;
+            m_status = found.status;
+            const bool ok = !m_name.isEmpty();
             Q_EMIT opened(ok);
             if (ok)
                 Q_EMIT changed();
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void SysfsBattery::refresh()
 {
-    if (m_name.isEmpty())
+    if (m_name.isEmpty() || m_refreshing)
         return;
-    m_status = read();
-    QMetaObject::invokeMethod(this, &SysfsBattery::changed, Qt::QueuedConnection);
+    m_refreshing = true;
+    m_thread->run(
+        this, [directory = m_directory, name = m_name] { return read(*directory, name); },
+        [this](BatteryStatus status) {
+            m_refreshing = false;
+            m_status = status;
+            Q_EMIT changed();
+        });
 }
 
-BatteryStatus SysfsBattery::read()
+BatteryStatus SysfsBattery::read(PowerSupplyDirectory &directory, const QByteArray &name)
 {
-    const auto number = [this](const char *attribute) { return m_directory.number(m_name, attribute); };
+    const auto number = [&](const char *attribute) { return directory.number(name, attribute); };
     BatteryStatus status;
 
     // The draw is read once: power_now (µW) where the driver has it, else
@@ -110,20 +132,20 @@ BatteryStatus SysfsBattery::read()
         status.designCapacity = *design / 1000;
     }
 
-    const QByteArray state = m_directory.text(m_name, "status").value_or(QByteArray());
+    const QByteArray state = directory.text(name, "status").value_or(QByteArray());
     status.charging = state == "Charging";
     bool sawExternal = false;
     bool externalOnline = false;
-    const QList<PowerSupplyDirectory::Supply> supplies = m_directory.supplies();
+    const QList<PowerSupplyDirectory::Supply> supplies = directory.supplies();
     for (const PowerSupplyDirectory::Supply &supply : supplies) {
         if (!isExternalSupply(supply.type))
             continue;
         sawExternal = true;
-        externalOnline = externalOnline || m_directory.number(supply.name, "online").value_or(0) > 0;
+        externalOnline = externalOnline || directory.number(supply.name, "online").value_or(0) > 0;
     }
     status.acPowered = sawExternal ? externalOnline : state != "Discharging";
 
-    if (const std::optional<QByteArray> health = m_directory.text(m_name, "health"); health && !health->isEmpty())
+    if (const std::optional<QByteArray> health = directory.text(name, "health"); health && !health->isEmpty())
         status.condition = QString::fromUtf8(*health);
 
     // The driver's own estimates where it has them; otherwise the time the

@@ -10,14 +10,18 @@ namespace lumadeck {
 // a draw answers: power_now (µW) where the driver has it, else voltage_now
 // (µV) x current_now (µA). The list is read at every sample, so a battery
 // that is plugged in or removed is seen at once.
-class SysfsPowerReader final : public PowerSource
+//
+// Reads block for as long as the driver takes (see SysfsPowerSource, which
+// runs them on the sampling thread); one thread at a time.
+class SysfsPowerReader final
 {
     Q_DISABLE_COPY_MOVE(SysfsPowerReader)
 
 public:
     explicit SysfsPowerReader(const QString &sysfsRoot = QStringLiteral("/sys"));
 
-    std::optional<PowerStatus> powerStatus() override;
+    // The current draw; empty when no supply reports one.
+    std::optional<PowerStatus> powerStatus();
 
 private:
     std::optional<PowerStatus> read(const PowerSupplyDirectory::Supply &supply);

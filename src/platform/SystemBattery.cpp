@@ -5,10 +5,11 @@
 
 namespace lumadeck {
 
-SystemBattery::SystemBattery(const QDBusConnection &bus, const QString &sysfsRoot, QObject *parent)
+SystemBattery::SystemBattery(SamplingThread *thread, const QDBusConnection &bus, const QString &sysfsRoot,
+                             QObject *parent)
     : Battery(parent)
-    , m_upower(new UPowerBattery(bus, sysfsRoot, this))
-    , m_sysfs(new SysfsBattery(sysfsRoot, this))
+    , m_upower(new UPowerBattery(thread, bus, sysfsRoot, this))
+    , m_sysfs(new SysfsBattery(thread, sysfsRoot, this))
 {
     for (Battery *source : {static_cast<Battery *>(m_upower), static_cast<Battery *>(m_sysfs)}) {
         connect(source, &Battery::changed, this, [this, source] {

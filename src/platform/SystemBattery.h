@@ -6,6 +6,7 @@
 
 namespace lumadeck {
 
+class SamplingThread;
 class SysfsBattery;
 class UPowerBattery;
 
@@ -18,7 +19,9 @@ class SystemBattery final : public Battery
     Q_DISABLE_COPY_MOVE(SystemBattery)
 
 public:
-    explicit SystemBattery(const QDBusConnection &bus = QDBusConnection::systemBus(),
+    // The thread, on which sysfs is read, is not owned and must outlive the
+    // battery.
+    explicit SystemBattery(SamplingThread *thread, const QDBusConnection &bus = QDBusConnection::systemBus(),
                            const QString &sysfsRoot = QStringLiteral("/sys"), QObject *parent = nullptr);
 
     void open() override;

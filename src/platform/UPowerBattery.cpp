@@ -1,5 +1,7 @@
 #include "platform/UPowerBattery.h"
 
+#include "platform/PowerSupplyDirectory.h"
+#include "platform/SamplingThread.h"
 #include "platform/StatsLog.h"
 
 #include <QDBusArgument>
@@ -77,10 +79,12 @@ std::optional<QVariantMap> propertiesOf(const QDBusMessage &reply)
 
 } // namespace
 
-UPowerBattery::UPowerBattery(const QDBusConnection &bus, const QString &sysfsRoot, QObject *parent)
+UPowerBattery::UPowerBattery(SamplingThread *thread, const QDBusConnection &bus, const QString &sysfsRoot,
+                             QObject *parent)
     : Battery(parent)
     , m_bus(bus)
-    , m_sysfs(sysfsRoot)
+    , m_thread(thread)
+    , m_sysfs(std::make_shared<PowerSupplyDirectory>(sysfsRoot))
 {}
 
 UPowerBattery::~UPowerBattery() = default;
@@ -161,7 +165,10 @@ void UPowerBattery::chooseBattery(const QStringList &paths)
                      m_bus.connect(service, path, propertiesInterface, u"PropertiesChanged"_s, this,
                                    SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
                  }
-                 fetchAll([this] { finishOpen(true); });
+                 fetchAll([this] {
+                     finishOpen(true);
+                     readCondition();
+                 });
              });
     }
 }
@@ -169,10 +176,9 @@ void UPowerBattery::chooseBattery(const QStringList &paths)
 void UPowerBattery::fetchAll(std::function<void()> done)
 {
     auto pending = std::make_shared<int>(3);
-    auto finished = [this, pending, done = std::move(done)] {
+    auto finished = [pending, done = std::move(done)] {
         if (--*pending > 0)
             return;
-        readCondition();
         done();
     };
     // A failed read keeps what was known before.
@@ -205,9 +211,8 @@ void UPowerBattery::finishOpen(bool success)
 
 void UPowerBattery::refresh()
 {
-    if (!m_open)
-        return;
-    fetchAll([this] { Q_EMIT changed(); });
+    if (m_open)
+        readCondition();
 }
 
 void UPowerBattery::onPropertiesChanged(const QString &interface, const QVariantMap &changedProperties,
@@ -232,16 +237,34 @@ void UPowerBattery::onPropertiesChanged(const QString &interface, const QVariant
 
 void UPowerBattery::readCondition()
 {
+    if (m_readingCondition)
+        return;
     // NativePath is the supply's folder name ("BAT0"); anything that is not
     // a plain name is not looked up.
     const QString nativePath = m_battery.value(u"NativePath"_s).toString();
     const QString name = nativePath.section(u'/', -1);
-    m_condition.reset();
-    if (name.isEmpty() || name.startsWith(u'.'))
+    if (name.isEmpty() || name.startsWith(u'.')) {
+        m_condition.reset();
         return;
-    const std::optional<QByteArray> health = m_sysfs.text(name.toUtf8(), "health");
-    if (health && !health->isEmpty())
-        m_condition = QString::fromUtf8(*health);
+    }
+    m_readingCondition = true;
+    m_thread->run(
+        this,
+        [sysfs = m_sysfs, name = name.toUtf8()] {
+            std::optional<QString> condition;
+            const std::optional<QByteArray> health = sysfs->text(name, "health");
+            if (health && !health->isEmpty())
+                condition = QString::fromUtf8(*health);
+            return condition;
+        },
+        [this](std::optional<QString> condition) {
+            m_readingCondition = false;
+            if (condition == m_condition)
+                return;
+            m_condition = std::move(condition);
+            if (m_open)
+                Q_EMIT changed();
+        });
 }
 
 BatteryStatus UPowerBattery::status() const

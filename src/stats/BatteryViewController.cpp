@@ -56,16 +56,32 @@ void BatteryViewController::batteryOpened(bool success)
     if (m_present)
         return; // decided once, for the whole run
     m_present = success;
-    if (success) {
+    if (success && m_shown) {
         m_timer.start();
         update();
     }
     Q_EMIT presenceDecided(success);
 }
 
+void BatteryViewController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (!m_present.value_or(false))
+        return;
+    if (!shown) {
+        m_timer.stop();
+        return;
+    }
+    m_battery->refresh();
+    update();
+    m_timer.start();
+}
+
 void BatteryViewController::update()
 {
-    if (!m_present.value_or(false))
+    if (!m_present.value_or(false) || !m_shown)
         return;
     const BatteryStatus status = m_battery->status();
     if (status.cycleCount)

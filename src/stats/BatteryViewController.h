@@ -20,7 +20,9 @@ class OGBar;
 // The pane opens the battery when it is created. Whether the machine has one
 // is known when the battery answers (presenceDecided()); without one the
 // pane never samples and the page leaves it out. With one it refreshes every
-// kIntervalMs and whenever the system reports a change.
+// kIntervalMs and whenever the system reports a change, as long as it is
+// shown: it keeps no history, so while nobody can see it the battery is not
+// read at all, and showing it asks for fresh figures at once.
 class BatteryViewController final : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,10 @@ public:
 
     // Rewrites the labels and the bar from the battery's last figures.
     void update();
+
+    // Whether anybody can see the pane; shown when created.
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
 
     OGBar *bar() const { return m_bar; }
     QLabel *currentChargeLabel() const { return m_currentChargeLabel; }
@@ -67,6 +73,7 @@ private:
     QLabel *m_conditionLabel = nullptr;
     QLabel *m_capacityLabel = nullptr;
     QTimer m_timer;
+    bool m_shown = true;
 };
 
 } // namespace lumadeck

@@ -56,10 +56,30 @@ void CPUViewController::update()
     const std::optional<CpuUsage> usage = m_cpu->usageCPU();
     if (!usage)
         return;
-    m_systemLabel->setText(statstext::wholePercent(usage->system));
-    m_userLabel->setText(statstext::wholePercent(usage->user));
+    m_lastUsage = usage;
     m_usage.append(100.0 - usage->idle);
+    if (m_shown)
+        showFigures();
+}
+
+void CPUViewController::showFigures()
+{
+    if (m_lastUsage) {
+        m_systemLabel->setText(statstext::wholePercent(m_lastUsage->system));
+        m_userLabel->setText(statstext::wholePercent(m_lastUsage->user));
+    }
     m_graphView->draw();
+}
+
+void CPUViewController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (!shown)
+        return;
+    showFigures();
+    showProcessRows();
 }
 
 void CPUViewController::showProcesses(const QList<ProcessFigure> &processes)
@@ -67,6 +87,16 @@ void CPUViewController::showProcesses(const QList<ProcessFigure> &processes)
     // The first scan of the feed has no shares yet; keep what is shown.
     if (processes.isEmpty())
         return;
+    m_processes = processes;
+    if (m_shown)
+        showProcessRows();
+}
+
+void CPUViewController::showProcessRows()
+{
+    if (m_processes.isEmpty())
+        return;
+    const QList<ProcessFigure> &processes = m_processes;
     for (int i = 0; i < panewidgets::ProcessRows::kCount; ++i) {
         if (i < processes.size()) {
             nameLabel(i)->setText(processes.at(i).name);

@@ -20,6 +20,9 @@ class YBGraphView;
 // The CPU pane: system and user shares of processor time, a graph of the
 // total load over the last kHistoryLength samples, and the four busiest
 // processes with their share of one processor.
+//
+// While the pane is not shown it only samples into its history; the labels
+// and the graph catch up at once when it is shown again.
 class CPUViewController final : public QObject, public YBGraphViewDataSource
 {
     Q_OBJECT
@@ -43,6 +46,10 @@ public:
     // The busiest processes, highest first.
     void showProcesses(const QList<ProcessFigure> &processes);
 
+    // Whether anybody can see the pane; shown when created.
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
+
     QLabel *systemLabel() const { return m_systemLabel; }
     QLabel *userLabel() const { return m_userLabel; }
     YBGraphView *graphView() const { return m_graphView; }
@@ -57,6 +64,9 @@ public:
     std::optional<QColor> colorForGraph(YBGraphView *graphView, int graph) override;
 
 private:
+    void showFigures();
+    void showProcessRows();
+
     CpuUsageSource *m_cpu;
     QPointer<QWidget> m_view;
     QLabel *m_systemLabel = nullptr;
@@ -65,6 +75,9 @@ private:
     panewidgets::ProcessRows m_processRows;
     SampleHistory m_usage{kHistoryLength};
     QTimer m_timer;
+    bool m_shown = true;
+    std::optional<CpuUsage> m_lastUsage;
+    QList<ProcessFigure> m_processes;
 };
 
 } // namespace lumadeck

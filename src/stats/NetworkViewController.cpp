@@ -27,7 +27,7 @@ NetworkViewController::NetworkViewController(NetworkCounterSource *counters, Mon
     , m_view(panewidgets::makePane(u"NetworkView"_s))
 {
     m_lookup->setIntervalMs(kLookupIntervalMs);
-    connect(m_lookup, &PublicIPLookup::resolved, this, &NetworkViewController::showAddress);
+    connect(m_lookup, &PublicIPLookup::resolved, this, &NetworkViewController::receiveAddress);
 
     QBoxLayout *layout = panewidgets::paneLayout(m_view);
     m_downloadLabel = panewidgets::makeFigureLabel(u"Download rate"_s, m_view);
@@ -55,14 +55,18 @@ NetworkViewController::NetworkViewController(NetworkCounterSource *counters, Mon
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &NetworkViewController::update);
     m_lookupTimer.setInterval(kLookupIntervalMs);
-    connect(&m_lookupTimer, &QTimer::timeout, this, &NetworkViewController::getPublicIPInfo);
+    m_lookupTimer.setSingleShot(true);
+    connect(&m_lookupTimer, &QTimer::timeout, this, &NetworkViewController::lookupNow);
 
     readSettings();
     connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
         if (key == keys::IpLookupEnabled.name || key == keys::IpLookupHost.name) {
             readSettings();
-            if (m_lookupTimer.isActive())
-                getPublicIPInfo();
+            // The last answer was about another service, or is old: the next
+            // lookup is due at once, now if the pane is shown.
+            m_lastLookup.reset();
+            if (m_loaded && m_shown)
+                lookupNow();
         }
     });
 }
@@ -87,6 +91,7 @@ void NetworkViewController::readSettings()
     if (enabled == m_lookupEnabled)
         return;
     m_lookupEnabled = enabled;
+    m_address.reset();
     // Say so instead of promising an answer that will not come.
     const QString text = enabled ? statstext::resolving() : statstext::lookupOff();
     m_ipLabel->setText(text);
@@ -95,10 +100,27 @@ void NetworkViewController::readSettings()
 
 void NetworkViewController::viewDidLoad()
 {
+    m_loaded = true;
     m_timer.start();
-    m_lookupTimer.start();
     update();
-    getPublicIPInfo();
+    if (m_shown)
+        resumeLookups();
+}
+
+void NetworkViewController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (!m_loaded)
+        return;
+    if (!shown) {
+        m_lookupTimer.stop();
+        return;
+    }
+    showRates();
+    showAddress();
+    resumeLookups();
 }
 
 void NetworkViewController::update()
@@ -106,27 +128,63 @@ void NetworkViewController::update()
     const std::optional<NetworkRateMeter::Rates> rates = m_meter.sample(m_counters->interfaceCounters(), m_clock());
     if (!rates)
         return;
+    m_lastRates = rates;
     m_down.append(rates->downloadBytesPerSecond / 1024.0);
     m_up.append(rates->uploadBytesPerSecond / 1024.0);
-    m_downloadLabel->setText(statstext::rate(std::trunc(rates->downloadBytesPerSecond)));
-    m_uploadLabel->setText(statstext::rate(std::trunc(rates->uploadBytesPerSecond)));
+    if (m_shown)
+        showRates();
+}
+
+void NetworkViewController::showRates()
+{
+    if (m_lastRates) {
+        m_downloadLabel->setText(statstext::rate(std::trunc(m_lastRates->downloadBytesPerSecond)));
+        m_uploadLabel->setText(statstext::rate(std::trunc(m_lastRates->uploadBytesPerSecond)));
+    }
     m_downGraphView->draw();
     m_upGraphView->draw();
 }
 
-void NetworkViewController::getPublicIPInfo()
+void NetworkViewController::resumeLookups()
 {
-    if (m_lookupEnabled)
-        m_lookup->lookup();
+    const std::chrono::nanoseconds interval = std::chrono::milliseconds(kLookupIntervalMs);
+    const std::chrono::nanoseconds since = m_lastLookup ? m_clock() - *m_lastLookup : interval;
+    if (since >= interval || since.count() < 0) {
+        lookupNow();
+        return;
+    }
+    m_lookupTimer.start(int(std::chrono::ceil<std::chrono::milliseconds>(interval - since).count()));
 }
 
-void NetworkViewController::showAddress(const PublicIPInfo &info)
+void NetworkViewController::lookupNow()
+{
+    getPublicIPInfo();
+    if (m_shown)
+        m_lookupTimer.start(kLookupIntervalMs);
+}
+
+void NetworkViewController::getPublicIPInfo()
+{
+    if (m_lookupEnabled && m_lookup->lookup())
+        m_lastLookup = m_clock();
+}
+
+void NetworkViewController::receiveAddress(const PublicIPInfo &info)
 {
     if (!m_lookupEnabled)
         return; // turned off while the request was out
-    if (info.ip)
-        m_ipLabel->setText(*info.ip);
-    m_locationLabel->setText(info.location);
+    m_address = info;
+    if (m_shown)
+        showAddress();
+}
+
+void NetworkViewController::showAddress()
+{
+    if (!m_address || !m_lookupEnabled)
+        return;
+    if (m_address->ip)
+        m_ipLabel->setText(*m_address->ip);
+    m_locationLabel->setText(m_address->location);
 }
 
 const SampleHistory &NetworkViewController::historyFor(YBGraphView *graphView) const

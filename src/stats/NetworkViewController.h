@@ -26,6 +26,11 @@ class YBGraphView;
 // The address comes from an outside geolocation service (settings
 // "ipLookupHost"; "ipLookupEnabled" turns it off). Lookup failures are
 // silent: the labels keep what they showed.
+//
+// While the pane is not shown the rates are only sampled into the histories
+// and the address is not asked for; when it is shown again the labels and
+// graphs catch up at once, and the address is asked for if the last lookup
+// is an interval old (never more often than once an interval).
 class NetworkViewController final : public QObject, public YBGraphViewDataSource
 {
     Q_OBJECT
@@ -43,14 +48,18 @@ public:
     ~NetworkViewController() override;
 
     QWidget *view() const { return m_view; }
-    // Starts sampling: a rate reading and an address lookup at once, then
-    // every interval.
+    // Starts sampling: a rate reading and, while shown, an address lookup
+    // at once, then every interval.
     void viewDidLoad();
 
     // One rate reading. The first only sets the starting point.
     void update();
     // One address lookup, unless turned off or the service asked to wait.
     void getPublicIPInfo();
+
+    // Whether anybody can see the pane; shown when created.
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
 
     QLabel *downloadLabel() const { return m_downloadLabel; }
     QLabel *uploadLabel() const { return m_uploadLabel; }
@@ -72,7 +81,11 @@ public:
 
 private:
     void readSettings();
-    void showAddress(const PublicIPInfo &info);
+    void showRates();
+    void resumeLookups();
+    void lookupNow();
+    void receiveAddress(const PublicIPInfo &info);
+    void showAddress();
     const SampleHistory &historyFor(YBGraphView *graphView) const;
 
     NetworkCounterSource *m_counters;
@@ -94,6 +107,12 @@ private:
     SampleHistory m_up{kHistoryLength};
     QTimer m_timer;
     QTimer m_lookupTimer;
+    bool m_loaded = false;
+    bool m_shown = true;
+    std::optional<NetworkRateMeter::Rates> m_lastRates;
+    std::optional<PublicIPInfo> m_address;
+    // When the last lookup went out, on m_clock.
+    std::optional<std::chrono::nanoseconds> m_lastLookup;
 };
 
 } // namespace lumadeck

@@ -27,6 +27,7 @@ PowerViewController::PowerViewController(PowerSource *power, QObject *parent)
 
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PowerViewController::update);
+    connect(m_power, &PowerSource::sampled, this, &PowerViewController::takeSample);
 }
 
 PowerViewController::~PowerViewController()
@@ -46,7 +47,11 @@ void PowerViewController::viewDidLoad()
 
 void PowerViewController::update()
 {
-    const std::optional<PowerStatus> status = m_power->powerStatus();
+    m_power->sample();
+}
+
+void PowerViewController::takeSample(const std::optional<PowerStatus> &status)
+{
     if (!status)
         return;
     const double watts = status->voltage && status->amperage
@@ -54,9 +59,25 @@ void PowerViewController::update()
                              : status->watts;
     if (!std::isfinite(watts) || watts < 0)
         return;
-    m_usageLabel->setText(statstext::watts(watts));
     m_usage.append(watts);
+    if (m_shown)
+        showFigures();
+}
+
+void PowerViewController::showFigures()
+{
+    if (!m_usage.values().isEmpty())
+        m_usageLabel->setText(statstext::watts(m_usage.values().constLast()));
     m_graphView->draw();
+}
+
+void PowerViewController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (shown)
+        showFigures();
 }
 
 int PowerViewController::numberOfGraphsInGraphView(YBGraphView *)

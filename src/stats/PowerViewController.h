@@ -17,7 +17,11 @@ class YBGraphView;
 // The power pane: the machine's power draw in watts and a graph of it over
 // the last kHistoryLength samples. Without a power supply that reports a
 // draw (most desktops) it takes no samples and its graph keeps showing
-// "Loading...".
+// "Loading...". Readings arrive from the source when they are ready; the
+// pane never waits for one.
+//
+// While the pane is not shown it only samples into its history; the label
+// and the graph catch up at once when it is shown again.
 class PowerViewController final : public QObject, public YBGraphViewDataSource
 {
     Q_OBJECT
@@ -34,8 +38,12 @@ public:
     QWidget *view() const { return m_view; }
     // Starts sampling with a sample at once.
     void viewDidLoad();
-    // One sample.
+    // Asks the source for one sample.
     void update();
+
+    // Whether anybody can see the pane; shown when created.
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
 
     QLabel *usageLabel() const { return m_usageLabel; }
     YBGraphView *graphView() const { return m_graphView; }
@@ -48,12 +56,16 @@ public:
     std::optional<QColor> colorForGraph(YBGraphView *graphView, int graph) override;
 
 private:
+    void takeSample(const std::optional<PowerStatus> &status);
+    void showFigures();
+
     PowerSource *m_power;
     QPointer<QWidget> m_view;
     QLabel *m_usageLabel = nullptr;
     YBGraphView *m_graphView = nullptr;
     SampleHistory m_usage{kHistoryLength};
     QTimer m_timer;
+    bool m_shown = true;
 };
 
 } // namespace lumadeck

@@ -56,16 +56,51 @@ void RAMViewController::update()
         m_totalRam = usage->total;
     // Both figures in bytes: no unit mix-up between the two.
     if (const std::optional<QString> cached = statstext::ratioPercent(usage->inactive, m_totalRam))
-        m_cachedLabel->setText(*cached);
+        m_cachedText = cached;
 
-    const double pressure = 100.0 - usage->freePercentage().value_or(100.0);
-    m_usage.append(pressure);
-    m_pressureLabel->setText(statstext::wholePercent(pressure));
+    // No estimate is no figure: 0 % would claim that memory is plentiful.
+    if (const std::optional<double> free = usage->freePercentage()) {
+        const double pressure = 100.0 - *free;
+        m_usage.append(pressure);
+        m_pressureText = statstext::wholePercent(pressure);
+    } else {
+        m_usage.append(qQNaN());
+        m_pressureText = panewidgets::placeholder();
+    }
+    if (m_shown)
+        showFigures();
+}
+
+void RAMViewController::showFigures()
+{
+    if (m_cachedText)
+        m_cachedLabel->setText(*m_cachedText);
+    if (m_pressureText)
+        m_pressureLabel->setText(*m_pressureText);
     m_graphView->draw();
+}
+
+void RAMViewController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (!shown)
+        return;
+    showFigures();
+    showProcessRows();
 }
 
 void RAMViewController::showProcesses(const QList<ProcessFigure> &processes)
 {
+    m_processes = processes;
+    if (m_shown)
+        showProcessRows();
+}
+
+void RAMViewController::showProcessRows()
+{
+    const QList<ProcessFigure> &processes = m_processes;
     for (int i = 0; i < panewidgets::ProcessRows::kCount; ++i) {
         if (i < processes.size()) {
             nameLabel(i)->setText(processes.at(i).name);

@@ -23,7 +23,11 @@ class YBGraphView;
 // memory and their share of physical memory.
 //
 // Pressure is 100 minus the kernel's estimate of available memory in
-// percent. Everything is read in-process; nothing here blocks.
+// percent; a kernel that gives no estimate leaves the figure blank and a gap
+// in the graph. Everything is read in-process; nothing here blocks.
+//
+// While the pane is not shown it only samples into its history; the labels
+// and the graph catch up at once when it is shown again.
 class RAMViewController final : public QObject, public YBGraphViewDataSource
 {
     Q_OBJECT
@@ -45,11 +49,16 @@ public:
     // The largest processes, largest first.
     void showProcesses(const QList<ProcessFigure> &processes);
 
+    // Whether anybody can see the pane; shown when created.
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
+
     QLabel *pressureLabel() const { return m_pressureLabel; }
     QLabel *cachedLabel() const { return m_cachedLabel; }
     YBGraphView *graphView() const { return m_graphView; }
     QLabel *nameLabel(int index) const { return m_processRows.names.at(index); }
     QLabel *usageLabel(int index) const { return m_processRows.usages.at(index); }
+    // Pressure in percent, oldest first; not-a-number where it was unknown.
     const QList<double> &usageArray() const { return m_usage.values(); }
     const QTimer &timer() const { return m_timer; }
     // Physical memory in bytes, 0 while unknown.
@@ -61,6 +70,9 @@ public:
     std::optional<QColor> colorForGraph(YBGraphView *graphView, int graph) override;
 
 private:
+    void showFigures();
+    void showProcessRows();
+
     MemorySource *m_memory;
     QPointer<QWidget> m_view;
     QLabel *m_pressureLabel = nullptr;
@@ -70,6 +82,11 @@ private:
     SampleHistory m_usage{kHistoryLength};
     QTimer m_timer;
     quint64 m_totalRam = 0;
+    bool m_shown = true;
+    // The label texts of the last sample, kept while the pane is not shown.
+    std::optional<QString> m_pressureText;
+    std::optional<QString> m_cachedText;
+    QList<ProcessFigure> m_processes;
 };
 
 } // namespace lumadeck

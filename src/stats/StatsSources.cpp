@@ -5,7 +5,7 @@
 #include "platform/ProcMemoryReader.h"
 #include "platform/ProcNetworkReader.h"
 #include "platform/ProcProcessScanner.h"
-#include "platform/SysfsPowerReader.h"
+#include "platform/SysfsPowerSource.h"
 #include "platform/SystemBattery.h"
 
 namespace lumadeck {
@@ -13,12 +13,13 @@ namespace lumadeck {
 StatsSources StatsSources::system()
 {
     StatsSources sources;
+    sources.samplingThread = std::make_unique<SamplingThread>();
     sources.cpu = std::make_unique<ProcCpuReader>();
     sources.memory = std::make_unique<ProcMemoryReader>();
     sources.processes = std::make_unique<ProcProcessScanner>();
     sources.network = std::make_unique<ProcNetworkReader>();
-    sources.power = std::make_unique<SysfsPowerReader>();
-    sources.battery = std::make_unique<SystemBattery>();
+    sources.power = std::make_unique<SysfsPowerSource>(sources.samplingThread.get());
+    sources.battery = std::make_unique<SystemBattery>(sources.samplingThread.get());
     sources.clock = steadyClock();
     sources.settings = SettingsStore::instance();
     return sources;

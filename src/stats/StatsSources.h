@@ -7,6 +7,7 @@
 #include "platform/NetworkCounterSource.h"
 #include "platform/PowerSource.h"
 #include "platform/ProcessSource.h"
+#include "platform/SamplingThread.h"
 
 #include <memory>
 
@@ -17,6 +18,8 @@ class SettingsStore;
 // Everything the Stats page reads the machine through. The page owns the
 // sources for its whole life; tests hand it fakes.
 struct StatsSources {
+    // Where the sources that may block read; first, so that it goes last.
+    std::unique_ptr<SamplingThread> samplingThread;
     std::unique_ptr<CpuUsageSource> cpu;
     std::unique_ptr<MemorySource> memory;
     // One scan feeds both process lists.

@@ -28,7 +28,7 @@ StatsViewController::StatsViewController(StatsSources sources, QObject *parent)
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(0);
 
-    m_processFeed = new ProcessFeed(m_sources.processes.get(), this);
+    m_processFeed = new ProcessFeed(m_sources.processes.get(), m_sources.clock, this);
     m_networkController = new NetworkViewController(m_sources.network.get(), m_sources.clock, m_sources.settings, this);
     m_diskController = new DiskViewController(this);
     m_ramController = new RAMViewController(m_sources.memory.get(), m_processFeed, this);
@@ -39,6 +39,7 @@ StatsViewController::StatsViewController(StatsSources sources, QObject *parent)
         if (present && m_assembled)
             insertBatteryPane();
     });
+    setPanelShown(false);
 }
 
 StatsViewController::~StatsViewController()
@@ -73,6 +74,19 @@ void StatsViewController::setUp()
     if (m_batteryController->isPresent().value_or(false))
         insertBatteryPane();
     m_processFeed->start();
+}
+
+void StatsViewController::setPanelShown(bool shown)
+{
+    if (shown == m_panelShown)
+        return;
+    m_panelShown = shown;
+    m_processFeed->setActive(shown);
+    m_cpuController->setShown(shown);
+    m_ramController->setShown(shown);
+    m_networkController->setShown(shown);
+    m_powerController->setShown(shown);
+    m_batteryController->setShown(shown);
 }
 
 void StatsViewController::insertBatteryPane()

@@ -23,8 +23,14 @@ class BatteryViewController;
 
 // The Stats page: a vertical stack of the monitor panes, CPU, memory,
 // network, power and, on machines with a battery, battery. Each pane samples
-// on its own timers from start-up for the life of the program, whether the
-// page is shown or not; the page only owns them and their sources.
+// on its own timers from start-up for the life of the program; the page only
+// owns them and their sources.
+//
+// Whoever puts the page on screen says when it is (setPanelShown()). While
+// it is not, the panes with a graph sample into their histories only (no
+// label, no graph reload, no accessibility event), and the process scan, the
+// address lookup and the battery rest; showing the page brings every pane up
+// to date at once, its graphs with the samples taken meanwhile.
 //
 // The battery answers its opening asynchronously; the battery pane joins the
 // stack, last, when it does, and only if there is a battery.
@@ -47,6 +53,10 @@ public:
     // The pane views in stack order.
     QList<QWidget *> paneViews() const;
 
+    // Not shown when created.
+    bool isPanelShown() const { return m_panelShown; }
+    void setPanelShown(bool shown);
+
     NetworkViewController *networkController() const { return m_networkController; }
     DiskViewController *diskController() const { return m_diskController; }
     RAMViewController *ramController() const { return m_ramController; }
@@ -61,6 +71,7 @@ private:
     QPointer<QWidget> m_view;
     QVBoxLayout *m_stack = nullptr;
     bool m_assembled = false;
+    bool m_panelShown = true;
 
     ProcessFeed *m_processFeed = nullptr;
     NetworkViewController *m_networkController = nullptr;

@@ -127,6 +127,15 @@ void VibrantSegmentButton::cancelPress()
     animateColor();
 }
 
+void VibrantSegmentButton::setSelectedSegment(int segment)
+{
+    if ((segment != 0 && segment != 1) || segment == m_selectedSegment)
+        return;
+    m_selectedSegment = segment;
+    setAccessibleDescription(segmentTitle(segment));
+    animateColor();
+}
+
 void VibrantSegmentButton::select(int segment)
 {
     if (segment == m_selectedSegment)

@@ -55,6 +55,9 @@ public:
     void applyTheme(const Theme &theme);
 
     int selectedSegment() const { return m_selectedSegment; }
+    // Selects a half from code, for a choice made elsewhere; emits no
+    // triggered(). Values other than 0 and 1 are ignored.
+    void setSelectedSegment(int segment);
     // The half under a held mouse button, or kNoSegment.
     int highlightedSegment() const { return m_highlightedSegment; }
 

@@ -35,6 +35,7 @@ public:
         calls << show;
         m_hiding = !show;
     }
+    void showPage(int index) override { pages << index; }
     bool hiding() const override { return m_hiding; }
     bool isShown() const override { return !calls.isEmpty() && calls.last(); }
     void windowLocationUpdate() override {}
@@ -43,6 +44,7 @@ public:
     QScreen *panelScreen() const override { return nullptr; }
     TrackingControlling *trackingController() const override { return nullptr; }
     QList<bool> calls;
+    QList<int> pages;
 
 private:
     bool m_hiding = false;
@@ -180,6 +182,59 @@ private Q_SLOTS:
             ids << pane->identifier();
         QCOMPARE(ids, (QStringList{u"general"_s, u"display"_s, u"theme"_s, u"about"_s}));
         QVERIFY(m_delegate->displayViewController());
+    }
+
+    void commandsDriveThePanel()
+    {
+        start({{u"launched"_s, true}});
+        m_delegate->togglePanel();
+        m_delegate->showPanel(); // already open: no second slide
+        m_delegate->togglePanel();
+        m_delegate->hidePanel(); // already closed
+        QCOMPARE(m_panel.calls, (QList<bool>{true, false}));
+
+        // A page opens the panel first; the switch runs alongside the slide.
+        m_delegate->showPage(1);
+        m_delegate->showPage(0);
+        QCOMPARE(m_panel.calls, (QList<bool>{true, false, true}));
+        QCOMPARE(m_panel.pages, (QList<int>{1, 0}));
+    }
+
+    void preferencesOpenOnTheAskedPane_data()
+    {
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("display") << QStringList{u"display"_s} << u"display"_s;
+        QTest::newRow("about") << QStringList{u"about"_s} << u"about"_s;
+        // Empty: the pane last shown.
+        QTest::newRow("last shown") << QStringList{u"about"_s, QString()} << u"about"_s;
+        QTest::newRow("general after another") << QStringList{u"display"_s, u"general"_s} << u"general"_s;
+    }
+
+    void preferencesOpenOnTheAskedPane()
+    {
+        QFETCH(QStringList, asked);
+        QFETCH(QString, shown);
+        start({{u"launched"_s, true}});
+        for (const QString &pane : asked)
+            m_delegate->showPreferences(pane);
+        PreferencesWindowController *prefs = m_delegate->settingsController();
+        QVERIFY(prefs->isVisible());
+        QCOMPARE(prefs->selectedViewController()->identifier(), shown);
+        // As from the tray menu, the panel opens beside the window.
+        QCOMPARE(m_panel.calls.value(0), true);
+        prefs->hide();
+    }
+
+    void preferencesOpenOnTheThemePane()
+    {
+        start({{u"launched"_s, true}});
+        m_delegate->showPreferences(u"theme"_s);
+        PreferencesWindowController *prefs = m_delegate->settingsController();
+        QVERIFY(prefs->isVisible());
+        QCOMPARE(prefs->selectedViewController()->identifier(), u"theme"_s);
+        QCOMPARE(prefs->selectedViewController(), m_delegate->themeViewController());
+        prefs->hide();
     }
 
     void statusMenuHasItsEntriesInOrder()

@@ -49,6 +49,16 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 </busconfig>
 """
 
+# Lumadeck's object on the session bus. What the tests read about the app
+# (MenuOpen, PanelShown, ...) lives on an interface of its own that the app
+# exports only when LUMADECK_TEST_INTERFACE=1, which app_env() sets; read it
+# with Desktop.lumadeck_property().
+LUMADECK_BUS_NAME = "org.pelmora.Lumadeck"
+LUMADECK_OBJECT_PATH = "/org/pelmora/Lumadeck"
+LUMADECK_INTERFACE = "org.pelmora.Lumadeck"
+LUMADECK_TESTING_INTERFACE = "org.pelmora.Lumadeck.Testing"
+LUMADECK_TESTING_ENV = "LUMADECK_TEST_INTERFACE"
+
 # Variables that would let a program under test reach the real desktop of
 # whoever runs the tests.
 _LEAKY_PREFIXES = ("DBUS_", "XDG_", "QT_", "WAYLAND_", "GNOME_", "KDE_", "GTK_", "AT_SPI")
@@ -393,6 +403,7 @@ class Desktop:
         env["QT_QPA_PLATFORM"] = "xcb"
         # No accessibility bus exists here; don't let Qt go looking for one.
         env["NO_AT_BRIDGE"] = "1"
+        env[LUMADECK_TESTING_ENV] = "1"
         env.update(extra)
         return env
 
@@ -457,6 +468,11 @@ class Desktop:
             service, path, "org.freedesktop.DBus.Properties", "Get", "ss",
             (interface, name), timeout=timeout,
         )
+
+    def lumadeck_property(self, name, timeout=25.0):
+        """A property of Lumadeck's testing interface (see LUMADECK_TESTING_INTERFACE)."""
+        return self.get_property(LUMADECK_BUS_NAME, LUMADECK_OBJECT_PATH, LUMADECK_TESTING_INTERFACE, name,
+                                 timeout=timeout)
 
     # Tear-down
 

@@ -34,6 +34,8 @@ MENU_HEIGHT = 44
 TOGGLE_ROW = 64
 MUSIC_COLLAPSED = 87
 MUSIC_EXPANDED = 282
+# Night mode's header and brightness, 44 each, and the empty file shelf.
+OTHER_PANES = 44 + 44 + 36
 TOGGLES = ["Do Not Disturb", "Wi-Fi", "Bluetooth", "Hide desktop icons"]
 
 # Bounds on waiting for a condition, not performance limits.
@@ -141,7 +143,7 @@ class ControlsTest(unittest.TestCase):
         # The player's track, on the opened pane.
         self.wait_node("the track title", lambda n: n["name"] == "Test Tone", description="Track title")
         self.assertEqual(self.node(description="Track artist and album")["name"], "Lumadeck Tester \u2014 Fixtures")
-        wait_until(lambda: self.panel_height() == MENU_HEIGHT + TOGGLE_ROW + MUSIC_EXPANDED, TIMEOUT,
+        wait_until(lambda: self.panel_height() == MENU_HEIGHT + TOGGLE_ROW + MUSIC_EXPANDED + OTHER_PANES, TIMEOUT,
                    message=lambda: f"the music pane to open (height {self.panel_height()})")
 
         # The toggles: named check boxes, unchecked and disabled until their
@@ -174,7 +176,7 @@ class ControlsTest(unittest.TestCase):
 
         # mpv quits: the pane shrinks back to transport and volume.
         mpv.stop()
-        wait_until(lambda: self.panel_height() == MENU_HEIGHT + TOGGLE_ROW + MUSIC_COLLAPSED, TIMEOUT,
+        wait_until(lambda: self.panel_height() == MENU_HEIGHT + TOGGLE_ROW + MUSIC_COLLAPSED + OTHER_PANES, TIMEOUT,
                    message=lambda: f"the music pane to close (height {self.panel_height()})\n{self.app.describe()}")
         self.assertTrue(self.app.running(), self.app.describe())
 

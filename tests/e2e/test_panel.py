@@ -21,9 +21,10 @@ from test_shell import APP, START_TIMEOUT, Lumadeck  # noqa: E402
 
 OPEN_WIDTH = 270
 MENU_HEIGHT = 44
-# Without a music player the Controls page is the row of toggles (64) and
-# the music pane's transport and volume (87).
-PANEL_HEIGHT = MENU_HEIGHT + 64 + 87
+# Without a music player the Controls page is the row of toggles (64), night
+# mode's header (44), brightness (44), the music pane's transport and volume
+# (87) and the empty file shelf (36).
+PANEL_HEIGHT = MENU_HEIGHT + 64 + 44 + 44 + 87 + 36
 # Show delay at the default show sensitivity 0.25: (1 - 0.25) x 0.8 s.
 SHOW_DELAY = 0.6
 # Light, the theme a first start selects: material "light" is drawn
@@ -319,14 +320,14 @@ class ScreenChangeTest(PanelTestCase):
         self.assertEqual(panel.strip(), [1919, 108, 1, 864])
 
         self.resize(panel, 1280, 720, lambda g: g[0] == 1280)
-        self.assertEqual(panel.geometry(), [1280, centred_y(0, 720, MENU_HEIGHT), 0, MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [1280, centred_y(0, 720, PANEL_HEIGHT), 0, PANEL_HEIGHT])
         wait_until(lambda: panel.strip() == [1279, 72, 1, 576], 5, message=lambda: panel.describe())
         self.assertFalse(panel.shown(), panel.describe())
 
         # The new edge opens the panel.
         self.rest_at(panel, 1279, 360)
-        self.assertEqual(panel.geometry(), [1280 - OPEN_WIDTH, centred_y(0, 720, MENU_HEIGHT), OPEN_WIDTH,
-                                            MENU_HEIGHT])
+        self.assertEqual(panel.geometry(), [1280 - OPEN_WIDTH, centred_y(0, 720, PANEL_HEIGHT), OPEN_WIDTH,
+                                            PANEL_HEIGHT])
 
     def test_open_panel_moves_with_the_screen_and_a_tall_page_fits(self):
         _app, _process, panel = self.start(location="right")
@@ -355,7 +356,7 @@ class ScreenChangeTest(PanelTestCase):
 
     def test_tall_page_on_the_left_of_a_small_screen_is_not_cut(self):
         _app, _process, panel = self.start(location="left")
-        self.resize(panel, 640, 480, lambda g: g[1] == centred_y(0, 480, MENU_HEIGHT))
+        self.resize(panel, 640, 480, lambda g: g[1] == centred_y(0, 480, PANEL_HEIGHT))
         self.rest_at(panel, 0, 240)
         self.switch_to_stats(panel)
         self.assertEqual(panel.geometry(), [0, 0, OPEN_WIDTH, 480])

@@ -15,14 +15,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Desktop, tray_menu, wait_until  # noqa: E402
+from harness import LUMADECK_BUS_NAME, Desktop, tray_menu, wait_until  # noqa: E402
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
 
-BUS_NAME = "org.pelmora.Lumadeck"
-OBJECT_PATH = "/org/pelmora/Lumadeck"
-INTERFACE = "org.pelmora.Lumadeck"
+BUS_NAME = LUMADECK_BUS_NAME
 WELCOME_TITLE = "^Welcome to Lumadeck$"
 
 # Generous deadlines: these bound a wait for a condition, they are not
@@ -69,11 +67,12 @@ class Lumadeck:
             with open(self.settings_path, "w") as f:
                 json.dump(settings, f)
 
-    def start(self):
-        return self.desktop.spawn([APP], self.desktop.app_env(self.home), name="lumadeck")
+    def start(self, *arguments, **env):
+        # Each start logs to files of its own (lumadeck-<n>.stdout, ...).
+        return self.desktop.spawn([APP, *arguments], self.desktop.app_env(self.home, **env))
 
     def property(self, name):
-        return self.desktop.get_property(BUS_NAME, OBJECT_PATH, INTERFACE, name)
+        return self.desktop.lumadeck_property(name)
 
     def wait_serving(self, process):
         """Waits until process owns the bus name and its main loop answers."""

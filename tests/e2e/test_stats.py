@@ -4,11 +4,11 @@ desktop, its figures read the way a screen reader reads them (AT-SPI).
 
 Every figure label carries an accessible description saying which figure it
 is ("Download rate", "Top CPU process 1", ...); its text is its accessible
-name. A page joins the accessibility tree once it has been on screen, so each
-test opens the panel, switches to the Stats page and closes the panel again;
-the panes sample whether shown or not.
+name. Each test opens the panel, switches to the Stats page and leaves the
+pointer on the panel, so that it stays open: the panes keep their labels
+current only while the panel is on screen.
 
-The network test needs root (network namespaces); it is skipped otherwise.
+The network tests need root (network namespaces); they are skipped otherwise.
 
 LUMADECK_APP names the binary (ctest sets it); by default the one in build/
 next to the source tree.
@@ -28,14 +28,12 @@ import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Desktop, wait_until  # noqa: E402
+from harness import LUMADECK_BUS_NAME, Desktop, wait_until  # noqa: E402
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-BUS_NAME = "org.pelmora.Lumadeck"
-OBJECT_PATH = "/org/pelmora/Lumadeck"
-INTERFACE = "org.pelmora.Lumadeck"
+BUS_NAME = LUMADECK_BUS_NAME
 MENU_HEIGHT = 44  # the page switch above the page
 
 # Bounds on waiting for a condition, not performance limits.
@@ -129,23 +127,30 @@ class StatsTestCase(unittest.TestCase):
                        "activationPoint": "Screen side", "mouseShowSensitivity": 1.0, **settings}, f)
 
     def panel(self, name):
-        return self.desktop.get_property(BUS_NAME, OBJECT_PATH, INTERFACE, name)
+        return self.desktop.lumadeck_property(name)
 
-    def show_stats_page(self, process):
-        """Opens the panel from the left edge, switches to the Stats page and
-        closes the panel again."""
-        self.desktop.watcher.wait_for_item(process.pid, START_TIMEOUT)
-        wait_until(lambda: self.desktop.name_owner_pid(BUS_NAME) == process.pid, START_TIMEOUT,
-                   message=lambda: f"lumadeck on the bus\n{process.describe()}")
+    def open_panel(self, process):
+        """Opens the panel from the left edge and waits until it is open."""
         self.desktop.x11(["xdotool", "mousemove", "0", "540"])
         wait_until(lambda: self.panel("PanelShown") and not self.panel("Animating"), START_TIMEOUT,
                    message=lambda: f"the panel to open\n{process.describe()}")
+
+    def open_stats_page(self, process):
+        """Opens the panel and switches to the Stats page; the pointer stays
+        on the panel, which keeps it open."""
+        self.desktop.watcher.wait_for_item(process.pid, START_TIMEOUT)
+        wait_until(lambda: self.desktop.name_owner_pid(BUS_NAME) == process.pid, START_TIMEOUT,
+                   message=lambda: f"lumadeck on the bus\n{process.describe()}")
+        self.open_panel(process)
         x, y, width, _height = (int(v) for v in self.panel("PanelGeometry"))
         self.desktop.x11(["xdotool", "mousemove", str(x + width * 3 // 4), str(y + MENU_HEIGHT // 2)])
         self.desktop.x11(["xdotool", "click", "1"])
         # Pointer movements during the switch's animation are not tested.
         wait_until(lambda: int(self.panel("PanelPage")) == 1 and not self.panel("Animating"), START_TIMEOUT,
                    message=lambda: f"the Stats page\n{process.describe()}")
+
+    def close_panel(self, process):
+        """Moves the pointer away until the panel closes."""
         # The panel tests every sixth pointer movement against its keep-open
         # area; each move here outlasts one poll of the pointer.
         def moved_away():
@@ -156,6 +161,8 @@ class StatsTestCase(unittest.TestCase):
 
         wait_until(moved_away, START_TIMEOUT, interval=0.1,
                    message=lambda: f"the panel to close\n{process.describe()}")
+        wait_until(lambda: not self.panel("Animating"), START_TIMEOUT,
+                   message=lambda: f"the panel's slide to end\n{process.describe()}")
 
     def wait_figure(self, process, description, predicate, what):
         """Waits until the figure labelled description satisfies predicate;
@@ -189,7 +196,7 @@ class ProcessListTest(StatsTestCase):
         self.write_settings({"ipLookupHost": lookup.url})
         busy = self.start_busy_process()
         process = self.desktop.spawn([APP], self.app_env(), name="lumadeck")
-        self.show_stats_page(process)
+        self.open_stats_page(process)
 
         # The machine running the tests may have other busy processes, so
         # the hog is looked for among the four, with a share that shows it
@@ -223,7 +230,11 @@ class ProcessListTest(StatsTestCase):
 
 
 class NetworkNamespace:
-    """Two network namespaces joined by a veth pair (needs root)."""
+    """Two network namespaces joined by a veth pair (needs root). The
+    application's side may hold many other interfaces, made before the veth
+    so that it comes last in /proc/net/dev."""
+
+    FILLER_PREFIX = "lmdkf"
 
     def __init__(self, tag):
         self.app_ns = f"lmdk-app-{tag}"
@@ -234,12 +245,14 @@ class NetworkNamespace:
         self.app_address = "10.231.0.1"
         self.peer_address = "10.231.0.2"
 
-    def ip(self, *args):
-        subprocess.run(["ip", *args], check=True, capture_output=True, timeout=30)
+    def ip(self, *args, stdin=None):
+        subprocess.run(["ip", *args], check=True, capture_output=True, timeout=60, input=stdin, text=True)
 
-    def create(self):
+    def create(self, fillers=0):
         self.ip("netns", "add", self.app_ns)
         self.ip("netns", "add", self.peer_ns)
+        if fillers:
+            self.add_fillers(fillers)
         self.ip("link", "add", self.app_link, "netns", self.app_ns, "type", "veth",
                 "peer", "name", self.peer_link, "netns", self.peer_ns)
         for ns, dev, address in ((self.app_ns, self.app_link, self.app_address),
@@ -247,6 +260,26 @@ class NetworkNamespace:
             self.ip("-n", ns, "addr", "add", f"{address}/24", "dev", dev)
             self.ip("-n", ns, "link", "set", dev, "up")
             self.ip("-n", ns, "link", "set", "lo", "up")
+
+    def add_fillers(self, count):
+        # Dummy interfaces where the kernel has the driver; bridges without
+        # ports serve as well (both only add a line to /proc/net/dev).
+        for kind in ("dummy", "bridge"):
+            commands = "".join(f"link add {self.FILLER_PREFIX}{i} type {kind}\n" for i in range(count))
+            try:
+                self.ip("-n", self.app_ns, "-batch", "-", stdin=commands)
+                return
+            except subprocess.CalledProcessError:
+                # Those made before the failure go; -force carries on past
+                # the ones that were never made.
+                subprocess.run(["ip", "-n", self.app_ns, "-force", "-batch", "-"], capture_output=True, text=True,
+                               input="".join(f"link del {self.FILLER_PREFIX}{i}\n" for i in range(count)),
+                               timeout=60)
+        raise AssertionError("cannot make filler interfaces (neither dummy nor bridge)")
+
+    def proc_net_dev(self):
+        return subprocess.run(["ip", "netns", "exec", self.app_ns, "cat", "/proc/net/dev"], check=True,
+                              capture_output=True, text=True, timeout=30).stdout
 
     def delete(self):
         for ns in (self.app_ns, self.peer_ns):
@@ -284,40 +317,83 @@ while True:
 class NetworkRateTest(StatsTestCase):
     RATE = 2 * 1024 * 1024  # bytes per second
     PORT = 47321
+    # More interfaces than fit in one page of /proc/net/dev (about 33).
+    FILLERS = 100
+    PAGE = 4096
 
-    def test_traffic_from_another_namespace_shows_as_download(self):
+    def start_in_namespace(self):
+        """The application and a sink in a namespace of their own, among
+        FILLERS other interfaces and joined to a peer namespace by a veth
+        pair that comes last in /proc/net/dev."""
         if os.geteuid() != 0:
             self.skipTest("network namespaces need root")
-        namespaces = NetworkNamespace(os.getpid())
-        namespaces.delete()
-        self.addCleanup(namespaces.delete)
-        namespaces.create()
+        self.namespaces = NetworkNamespace(os.getpid())
+        self.namespaces.delete()
+        self.addCleanup(self.namespaces.delete)
+        self.namespaces.create(fillers=self.FILLERS)
+        dev = self.namespaces.proc_net_dev()
+        self.assertGreater(dev.index(f"{self.namespaces.app_link}:"), self.PAGE,
+                           "the veth's line must be past the first page of /proc/net/dev")
 
         self.write_settings({"ipLookupEnabled": False})
-        env = self.app_env()
-        process = self.desktop.spawn(["ip", "netns", "exec", namespaces.app_ns, APP], env, name="lumadeck")
-        sink = self.desktop.spawn(["ip", "netns", "exec", namespaces.app_ns, "/usr/bin/python3", "-c", SINK,
-                                   namespaces.app_address, str(self.PORT)], self.desktop.base_env(), name="sink")
+        process = self.desktop.spawn(["ip", "netns", "exec", self.namespaces.app_ns, APP], self.app_env(),
+                                     name="lumadeck")
+        sink = self.desktop.spawn(["ip", "netns", "exec", self.namespaces.app_ns, "/usr/bin/python3", "-c", SINK,
+                                   self.namespaces.app_address, str(self.PORT)], self.desktop.base_env(), name="sink")
         wait_until(lambda: "ready" in sink.stdout(), START_TIMEOUT, message=lambda: sink.describe())
-        self.show_stats_page(process)
+        return process
 
-        # Nothing flows yet: the rate of an idle namespace is zero.
-        self.wait_figure(process, "Download rate", lambda t: (r := rate_bytes(t)) is not None and r < 4096, "an idle download rate")
+    def start_traffic(self):
+        self.desktop.spawn(["ip", "netns", "exec", self.namespaces.peer_ns, "/usr/bin/python3", "-c", SOURCE,
+                            self.namespaces.app_address, str(self.PORT), str(self.RATE)],
+                           self.desktop.base_env(), name="source")
+
+    def near_rate(self, text):
+        # TCP and IP headers add a few per cent; the rest must be the sent
+        # data, measured over the sampling interval.
+        rate = rate_bytes(text)
+        return rate is not None and 0.9 * self.RATE <= rate <= 1.2 * self.RATE
+
+    def wait_idle(self, process):
+        """Nothing flows yet: the rate of an idle namespace is zero."""
+        self.wait_figure(process, "Download rate", lambda t: (r := rate_bytes(t)) is not None and r < 4096,
+                         "an idle download rate")
+
+    def test_traffic_on_the_last_of_many_interfaces_shows_as_download(self):
+        process = self.start_in_namespace()
+        self.open_stats_page(process)
+        self.wait_idle(process)
         figures = self.a11y.figures(process.pid)
         self.assertEqual(figures.get("Public IP address"), "Lookup off")
 
-        self.desktop.spawn(["ip", "netns", "exec", namespaces.peer_ns, "/usr/bin/python3", "-c", SOURCE,
-                            namespaces.app_address, str(self.PORT), str(self.RATE)],
-                           self.desktop.base_env(), name="source")
-        # TCP and IP headers add a few per cent; the rest must be the sent
-        # data, measured over the sampling interval.
-        text = self.wait_figure(process, "Download rate",
-                                lambda t: (r := rate_bytes(t)) is not None and 0.9 * self.RATE <= r <= 1.2 * self.RATE,
-                                f"a download rate near {self.RATE} bytes/s")
+        self.start_traffic()
+        text = self.wait_figure(process, "Download rate", self.near_rate, f"a download rate near {self.RATE} bytes/s")
         upload = rate_bytes(self.a11y.figures(process.pid).get("Upload rate"))
         self.assertIsNotNone(upload)
         # Only acknowledgements go back.
         self.assertLess(upload, 0.2 * self.RATE, f"download {text}")
+
+    def test_closed_panel_keeps_its_figures_and_opening_brings_them_up_to_date(self):
+        process = self.start_in_namespace()
+        self.open_stats_page(process)
+        self.wait_idle(process)
+        self.close_panel(process)
+        idle = self.a11y.figures(process.pid)
+
+        # Three sampling intervals of traffic with nobody looking: the labels
+        # stay as they were.
+        self.start_traffic()
+        time.sleep(6)
+        closed = self.a11y.figures(process.pid)
+        for description in ("Download rate", "Upload rate", "CPU user share", "Memory pressure"):
+            self.assertEqual(closed.get(description), idle.get(description), description)
+
+        # Opened again, the figures are current: the rate is the one sampled
+        # while the panel was closed.
+        self.open_panel(process)
+        opened = self.a11y.figures(process.pid)
+        self.assertTrue(self.near_rate(opened.get("Download rate")),
+                        f"download rate {opened.get('Download rate')!r} on opening, near {self.RATE} bytes/s wanted")
 
 
 class BatteryTest(StatsTestCase):
@@ -345,7 +421,7 @@ class BatteryTest(StatsTestCase):
             "org.freedesktop.UPower.Device", "EnergyFullDesign", dbus.Double(125.0))
         self.write_settings({"ipLookupEnabled": False})
         process = self.desktop.spawn([APP], self.app_env(), name="lumadeck")
-        self.show_stats_page(process)
+        self.open_stats_page(process)
 
         self.wait_figure(process, "Battery charge", lambda t: t == "42%", "the battery charge")
         figures = self.a11y.figures(process.pid)
@@ -358,7 +434,7 @@ class BatteryTest(StatsTestCase):
             self.skipTest("this machine has power supplies of its own")
         self.write_settings({"ipLookupEnabled": False})
         process = self.desktop.spawn([APP], self.app_env(), name="lumadeck")
-        self.show_stats_page(process)
+        self.open_stats_page(process)
         self.wait_figure(process, "Memory pressure", lambda t: t.endswith("%"), "the memory pane")
         figures = self.a11y.figures(process.pid)
         self.assertIn("Power draw", figures)

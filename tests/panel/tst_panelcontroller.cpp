@@ -14,6 +14,7 @@
 #include "panel/PanelMaterial.h"
 #include "panel/TrackingController.h"
 #include "platform/ScreenIdentity.h"
+#include "shelf/DropController.h"
 #include "stats/StatsViewController.h"
 #include "themes/ThemeManager.h"
 #include "ui/LayoutConstraint.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,7 +98,9 @@ private:
         // The Controls page has panes of its own; the test's pane makes the
         // page kControlsHeight high in all.
         {
+            DropController shelf;
             ControlsViewController probe;
+            probe.setShelfView(shelf.view());
             probe.setUp();
             m_paneHeight = kControlsHeight - probe.view()->sizeHint().height();
         }
@@ -281,6 +285,26 @@ private Q_SLOTS:
         QCOMPARE(window->geometry(), QRect(1100, 550, 150, 100));
     }
 
+    void pageChosenByCommandMovesThePageSwitch()
+    {
+        PanelController *panel = start();
+        VibrantSegmentButton *button = panel->menuButton();
+        QSignalSpy triggered(button, &VibrantSegmentButton::triggered);
+        for (int index : {1, 0, 1}) {
+            panel->showPage(index);
+            QCOMPARE(panel->currentIndex(), index);
+            QCOMPARE(button->selectedSegment(), index);
+            waitIdle();
+        }
+        // Indexes that name no page leave page and switch alone.
+        panel->showPage(2);
+        panel->showPage(-1);
+        QCOMPARE(panel->currentIndex(), 1);
+        QCOMPARE(button->selectedSegment(), 1);
+        // The switch reports only the user's own choices.
+        QCOMPARE(triggered.count(), 0);
+    }
+
     void pageSwitchCrossFadesAndTakesTheNewHeight()
     {
         PanelController *panel = start();
@@ -374,7 +398,7 @@ private Q_SLOTS:
 
     void aHeightChangeEndsTheOneRunning()
     {
-        PanelController *panel = start({{keys::AnimationDuration, 0.05}});
+        PanelController *panel = start({{keys::AnimationDuration.name, 0.05}});
         panel->animatePanel(true);
         waitIdle();
         const int before = panel->contentHeight();
@@ -417,7 +441,7 @@ private Q_SLOTS:
 
     void theControlsPageHearsWhetherThePanelIsShown()
     {
-        PanelController *panel = start({{keys::AnimationDuration, 0.05}});
+        PanelController *panel = start({{keys::AnimationDuration.name, 0.05}});
         const MusicViewController *music = panel->controlsViewController()->musicController();
         QVERIFY(!music->isPanelShown());
         panel->animatePanel(true);
@@ -576,6 +600,28 @@ private Q_SLOTS:
         waitIdle();
         QVERIFY(!panel->window()->isVisible());
         QVERIFY(!tracker->mouseHook()->isEnabled());
+    }
+
+    // The Stats page keeps its figures current only while the panel is on
+    // screen: from the start of a slide in to the end of a slide out, and
+    // not after the panel is put back closed.
+    void statsPageFollowsThePanel()
+    {
+        PanelController *panel = start({{keys::AnimationDuration.name, 0.05}});
+        StatsViewController *stats = panel->statsViewController();
+        QVERIFY(!stats->isPanelShown());
+        panel->animatePanel(true);
+        QVERIFY(stats->isPanelShown());
+        waitIdle();
+        panel->animatePanel(false);
+        QVERIFY(stats->isPanelShown());
+        waitIdle();
+        QVERIFY(!stats->isPanelShown());
+
+        panel->animatePanel(true);
+        waitIdle();
+        panel->windowLocationUpdate();
+        QVERIFY(!stats->isPanelShown());
     }
 };
 

@@ -7,7 +7,9 @@
 #include "panel/MouseHook.h"
 #include "panel/TrackingController.h"
 
+#include <QDragEnterEvent>
 #include <QJsonValue>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -101,14 +103,30 @@ private Q_SLOTS:
         QVERIFY(m_panel.requests.isEmpty());
     }
 
+    void leavingBeforeTheDelayNeverOpens_data()
+    {
+        QTest::addColumn<bool>("dragging");
+        QTest::newRow("pointer") << false;
+        // Another program's drag holds the pointer; only the drag protocol
+        // reports the strip.
+        QTest::newRow("drag from another program") << true;
+    }
+
     void leavingBeforeTheDelayNeverOpens()
     {
+        QFETCH(bool, dragging);
         TrackingController *tracker = makeTracker({{keys::MouseShowSensitivity.name, 0.75}});
+        QMimeData files;
+        files.setData(QStringLiteral("text/uri-list"), "file:///tmp/a\r\n");
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(tracker->activationStrip(), &enter);
+        QDragEnterEvent dragEnter(QPoint(0, 0), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tracker->activationStrip(), dragging ? &dragEnter : &enter);
         QVERIFY(tracker->isTriggerPending());
+        // The strip takes no drop.
+        QVERIFY(!dragEnter.isAccepted());
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(tracker->activationStrip(), &leave);
+        QDragLeaveEvent dragLeave;
+        QCoreApplication::sendEvent(tracker->activationStrip(), dragging ? static_cast<QEvent *>(&dragLeave) : &leave);
         QVERIFY(!tracker->isTriggerPending());
         QTest::qWait(tracker->triggerDelayMs() + 100);
         QVERIFY(m_panel.requests.isEmpty());
@@ -194,6 +212,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("holder");
         QTest::newRow("preferences or tray menu") << QStringLiteral("hold");
+        QTest::newRow("a drag on the shelf") << QStringLiteral("pane");
         QTest::newRow("animating") << QStringLiteral("animating");
         QTest::newRow("not visible") << QStringLiteral("hidden");
     }
@@ -203,9 +222,15 @@ private Q_SLOTS:
         QFETCH(QString, holder);
         makeTracker();
         openByPointer();
+        bool paneHolds = false;
         if (holder == QLatin1StringView("hold"))
             m_holdOpen = true;
-        else if (holder == QLatin1StringView("animating"))
+        else if (holder == QLatin1StringView("pane")) {
+            // The shell's query says no; the pane's says yes.
+            paneHolds = true;
+            m_tracker->addPaneHoldOpenQuery([] { return false; });
+            m_tracker->addPaneHoldOpenQuery([&paneHolds] { return paneHolds; });
+        } else if (holder == QLatin1StringView("animating"))
             m_panel.animating = true;
         else
             m_panel.visible = false;
@@ -213,6 +238,13 @@ private Q_SLOTS:
         for (int i = 1; i <= 12; ++i)
             moveTo(QPoint(1500, i));
         QCOMPARE(m_panel.requests, QList<bool>{true});
+        if (holder == QLatin1StringView("pane")) {
+            // Once the drag is over the rule applies again.
+            paneHolds = false;
+            for (int i = 1; i <= 6; ++i)
+                moveTo(QPoint(1500, 20 + i));
+            QCOMPARE(m_panel.requests, (QList<bool>{true, false}));
+        }
     }
 
     void keepOpenRectangleFollowsThePanel_data()

@@ -102,6 +102,17 @@ public:
     }
 
     QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, m_name); }
+
+    // What the mock logged since the last call ("GetAll <path> <interface>"
+    // for every such call it answered), once every call sent on connection()
+    // before has been answered.
+    QByteArray takeLog()
+    {
+        control(QStringLiteral("GetCalls"), {}); // answered after the calls sent before it
+        while (m_mock.waitForReadyRead(200)) {
+        }
+        return m_mock.readAllStandardOutput();
+    }
     static QString service() { return QStringLiteral("org.freedesktop.UPower"); }
 
     // The mock's control interface on an object (the daemon by default).

@@ -3,10 +3,13 @@
 
 #include "ProcFixtures.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace lumadeck;
 using namespace Qt::StringLiterals;
@@ -81,6 +84,35 @@ private Q_SLOTS:
         QVERIFY(fixtures::write(dir.path(), u"f"_s, "second\n"));
         QVERIFY(file.read(buffer));
         QCOMPARE(view(buffer), "second\n");
+    }
+
+    // The kernel hands out /proc/self/maps about a page of whole lines per
+    // read, so a read that leaves room in the buffer is not its end. The
+    // buffer is sized in advance so that reading maps nothing new.
+    void procFileLongerThanAPage()
+    {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        constexpr int count = 200;
+        // Alternate protections keep the kernel from merging neighbours into
+        // one line.
+        char *area = static_cast<char *>(
+            ::mmap(nullptr, std::size_t(page) * count * 2, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        QVERIFY(area != MAP_FAILED);
+        const auto unmap = qScopeGuard([&] { ::munmap(area, std::size_t(page) * count * 2); });
+        for (int i = 0; i < count * 2; i += 2)
+            QCOMPARE(::mprotect(area + std::size_t(page) * i, std::size_t(page), PROT_NONE), 0);
+
+        ProcFile maps("/proc/self/maps");
+        ReadBuffer buffer(1024 * 1024);
+        QVERIFY(maps.read(buffer));
+        const QByteArray text = view(buffer);
+        QCOMPARE_GT(text.size(), 4 * page);
+        QVERIFY(text.endsWith('\n'));
+        for (int i = 0; i < count * 2; ++i) {
+            const auto start = reinterpret_cast<quintptr>(area + std::size_t(page) * i);
+            const QByteArray line = QByteArray::number(start, 16).rightJustified(8, '0') + '-';
+            QVERIFY2(text.contains(QByteArray('\n' + line)) || text.startsWith(line), line.constData());
+        }
     }
 
     // The real /proc/self/stat through a descriptor of /proc.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +26,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         StartAtLoginController c(dir.path(), u"/usr/bin/lumadeck"_s);
+        c.setInstalledEntry({}); // an entry of its own, whatever this machine has installed
         QCOMPARE(c.entryPath(), dir.filePath(u"autostart/lumadeck.desktop"_s));
         QVERIFY(!c.startAtLogin()); // no entry yet
 
@@ -61,6 +63,7 @@ private Q_SLOTS:
         QFETCH(QString, exec);
         QTemporaryDir dir;
         StartAtLoginController c(dir.path(), program);
+        c.setInstalledEntry({});
         QVERIFY(c.setStartAtLogin(true));
         QVERIFY2(entryText(c).contains(u'\n' + exec + u'\n'), qPrintable(entryText(c)));
     }
@@ -119,6 +122,62 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(c.entryPath()));
         QVERIFY(QFile::link(u"/dev/zero"_s, c.entryPath()));
         QVERIFY(!c.startAtLogin());
+    }
+
+    // An installed desktop entry that runs this program is what the session
+    // starts; one that runs something else is not.
+    void installedEntryIsCopiedWhenItRunsThisProgram_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("this program") << u"%1"_s << true;
+        QTest::newRow("quoted, with a field code") << u"\"%1\" %U"_s << true;
+        QTest::newRow("another program") << u"%1-other"_s << false;
+        QTest::newRow("missing program") << u"/nonexistent/lumadeck"_s << false;
+        QTest::newRow("no Exec") << QString() << false;
+    }
+
+    void installedEntryIsCopiedWhenItRunsThisProgram()
+    {
+        QFETCH(QString, exec);
+        QFETCH(bool, copied);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(u"bin/lumadeck"_s);
+        for (const QString &path : QStringList{program, program + u"-other"_s}) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QString installed = dir.filePath(u"org.pelmora.Lumadeck.desktop"_s);
+        QFile entry(installed);
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("# installed\n[Desktop Entry]\nType=Application\nName=Lumadeck\nName[de]=Lumadeck-Tafel\n"
+                    "Icon=org.pelmora.Lumadeck\nActions=Show;\nHidden=false\n");
+        if (!exec.isEmpty())
+            entry.write((u"Exec="_s + exec.arg(program) + u'\n').toUtf8());
+        entry.write("\n[Desktop Action Show]\nName=Show\nExec=lumadeck --show\n");
+        entry.close();
+
+        StartAtLoginController c(dir.filePath(u"config"_s), program);
+        c.setInstalledEntry(installed);
+        for (bool enabled : {true, false}) {
+            QVERIFY(c.setStartAtLogin(enabled));
+            QCOMPARE(c.startAtLogin(), enabled);
+            const QString text = entryText(c);
+            QVERIFY2(text.startsWith(u"[Desktop Entry]\n"_s), qPrintable(text));
+            QCOMPARE(text.contains(u"\nName[de]=Lumadeck-Tafel\n"_s), copied);
+            if (copied)
+                QVERIFY2(text.contains(u"\nExec="_s + exec.arg(program) + u'\n'), qPrintable(text));
+            else
+                QVERIFY2(text.contains(u"\nExec="_s + program + u'\n'), qPrintable(text));
+            // Autostart runs the main Exec line only, and says itself
+            // whether it is hidden.
+            QVERIFY(!text.contains(u"Desktop Action"_s));
+            QVERIFY(!text.contains(u"Actions="_s));
+            QVERIFY(!text.contains(u"Hidden=false"_s));
+            QCOMPARE(text.contains(u"\nHidden=true\n"_s), !enabled);
+        }
     }
 
     void unwritableFolderFails()

@@ -1,3 +1,4 @@
+#include "platform/SamplingThread.h"
 #include "platform/SysfsBattery.h"
 
 #include "ProcFixtures.h"
@@ -12,6 +13,8 @@ using namespace Qt::StringLiterals;
 class TestSysfsBattery final : public QObject
 {
     Q_OBJECT
+
+    SamplingThread m_thread;
 
     // Opens a battery on the tree and waits for the answer.
     static bool openOn(SysfsBattery &battery)
@@ -28,7 +31,7 @@ class TestSysfsBattery final : public QObject
 private Q_SLOTS:
     void laptop()
     {
-        SysfsBattery battery(fixtures::path(u"sysfs-laptop"_s));
+        SysfsBattery battery(&m_thread, fixtures::path(u"sysfs-laptop"_s));
         QSignalSpy changed(&battery, &Battery::changed);
         QVERIFY(openOn(battery));
         QVERIFY(battery.isOpen());
@@ -53,7 +56,7 @@ private Q_SLOTS:
     // or cycle attribute.
     void chargeGauge()
     {
-        SysfsBattery battery(fixtures::path(u"sysfs-charge"_s));
+        SysfsBattery battery(&m_thread, fixtures::path(u"sysfs-charge"_s));
         QVERIFY(openOn(battery));
         const BatteryStatus s = battery.status();
         QCOMPARE(s.charge, 50.0);
@@ -77,7 +80,7 @@ private Q_SLOTS:
     void noBattery()
     {
         QFETCH(QString, root);
-        SysfsBattery battery(root);
+        SysfsBattery battery(&m_thread, root);
         QVERIFY(!openOn(battery));
         QVERIFY(!battery.isOpen());
         QVERIFY(!battery.status().charge);
@@ -93,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(fixtures::write(root.path(), bat + u"status"_s, "Discharging\n"));
         QVERIFY(fixtures::write(root.path(), bat + u"capacity"_s, "64\n"));
         QVERIFY(fixtures::write(root.path(), bat + u"time_to_empty_now"_s, "3600\n"));
-        SysfsBattery battery(root.path());
+        SysfsBattery battery(&m_thread, root.path());
         QVERIFY(openOn(battery));
         QCOMPARE(battery.status().minutesToEmpty, 60);
         QCOMPARE(battery.status().minutesToFull, 0);
@@ -120,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(fixtures::write(root.path(), bat + u"energy_full"_s, "9999999999999999999999\n"));
         QVERIFY(fixtures::write(root.path(), bat + u"voltage_now"_s, "-9999999999999999999999\n"));
         QVERIFY(fixtures::write(root.path(), bat + u"current_now"_s, "9999999999999999999999\n"));
-        SysfsBattery battery(root.path());
+        SysfsBattery battery(&m_thread, root.path());
         QVERIFY(openOn(battery));
         const BatteryStatus s = battery.status();
         QCOMPARE(s.charge, 100.0);

@@ -1,3 +1,4 @@
+#include "platform/SamplingThread.h"
 #include "platform/SysfsBattery.h"
 #include "platform/SystemBattery.h"
 #include "platform/UPowerBattery.h"
@@ -8,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lumadeck;
@@ -58,6 +60,8 @@ class TestUPowerBattery final : public QObject
 {
     Q_OBJECT
 
+    SamplingThread m_thread;
+
 private Q_SLOTS:
     void dischargingBattery()
     {
@@ -67,7 +71,7 @@ private Q_SLOTS:
         bus.control(u"AddAC"_s, {u"AC"_s, u"Mains"_s}); // listed first, and not a battery
         const QString path = addBattery(bus);
 
-        UPowerBattery battery(bus.connection(), fixtures::path(u"sysfs-laptop"_s));
+        UPowerBattery battery(&m_thread, bus.connection(), fixtures::path(u"sysfs-laptop"_s));
         QSignalSpy changed(&battery, &Battery::changed);
         QVERIFY(openOn(battery));
         QCOMPARE(battery.devicePath(), path);
@@ -82,8 +86,10 @@ private Q_SLOTS:
         // Energy-full 100 Wh against 125 Wh by design, in mWh.
         QCOMPARE(s.maxCapacity, 100000);
         QCOMPARE(s.designCapacity, 125000);
-        QCOMPARE(s.condition, u"Good"_s); // BAT0/health in sysfs
         QVERIFY(!s.energyRate);
+        // BAT0/health in sysfs, read off the calling thread.
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(battery.status().condition, u"Good"_s);
     }
 
     // Changes are pushed; the display device, when present, gives the
@@ -94,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(bus.start());
         QVERIFY(bus.startUPower("{\"OnBattery\": true}"));
         const QString path = addBattery(bus);
-        UPowerBattery battery(bus.connection(), fixtures::path(u"sysfs-desktop"_s));
+        UPowerBattery battery(&m_thread, bus.connection(), fixtures::path(u"sysfs-desktop"_s));
         QVERIFY(openOn(battery));
         QVERIFY(!battery.status().condition); // no such supply in that tree
 
@@ -118,21 +124,29 @@ private Q_SLOTS:
         QCOMPARE(battery.status().cycleCount, 240); // still from the battery itself
     }
 
-    // refresh() reads everything again, including what no signal announced.
-    void refreshReadsAgain()
+    // UPower pushes its changes, so refresh() asks the bus for nothing; it
+    // only reads the health attribute again.
+    void refreshDoesNotPoll()
     {
         MockSystemBus bus;
         QVERIFY(bus.start());
         QVERIFY(bus.startUPower());
-        const QString path = addBattery(bus);
-        UPowerBattery battery(bus.connection(), fixtures::path(u"sysfs-desktop"_s));
+        addBattery(bus);
+        QTemporaryDir sysfs;
+        QVERIFY(fixtures::write(sysfs.path(), u"class/power_supply/BAT0/health"_s, "Good\n"));
+        UPowerBattery battery(&m_thread, bus.connection(), sysfs.path());
         QVERIFY(openOn(battery));
-        QVERIFY(!battery.status().energyRate);
-        bus.control(u"AddProperties"_s, {deviceInterface, QVariantMap{{u"EnergyRate"_s, 9.5}}}, path);
+        QTRY_COMPARE(battery.status().condition, u"Good"_s);
+        QVERIFY(bus.takeLog().contains("GetAll"));
+
+        QVERIFY(fixtures::write(sysfs.path(), u"class/power_supply/BAT0/health"_s, "Overheat\n"));
         QSignalSpy changed(&battery, &Battery::changed);
-        battery.refresh();
+        for (int i = 0; i < 3; ++i)
+            battery.refresh();
         QVERIFY(changed.wait(5000));
-        QCOMPARE(battery.status().energyRate, 9.5);
+        QCOMPARE(battery.status().condition, u"Overheat"_s);
+        const QByteArray log = bus.takeLog();
+        QVERIFY2(!log.contains("GetAll") && !log.contains("Get "), log.constData());
     }
 
     // Values of the wrong type count as missing, not as zero or garbage.
@@ -142,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(bus.start());
         QVERIFY(bus.startUPower());
         const QString path = addBattery(bus);
-        UPowerBattery battery(bus.connection(), fixtures::path(u"sysfs-desktop"_s));
+        UPowerBattery battery(&m_thread, bus.connection(), fixtures::path(u"sysfs-desktop"_s));
         QVERIFY(openOn(battery));
         QSignalSpy changed(&battery, &Battery::changed);
         setDevice(bus, path, {{u"Percentage"_s, u"lots"_s}, {u"TimeToEmpty"_s, u"soon"_s}, {u"ChargeCycles"_s, -1}});
@@ -171,7 +185,7 @@ private Q_SLOTS:
             bus.control(u"AddAC"_s, {u"AC"_s, u"Mains"_s});
         if (setup == u"absent")
             setDevice(bus, addBattery(bus), {{u"IsPresent"_s, false}});
-        UPowerBattery battery(bus.connection(), fixtures::path(u"sysfs-laptop"_s));
+        UPowerBattery battery(&m_thread, bus.connection(), fixtures::path(u"sysfs-laptop"_s));
         QVERIFY(!openOn(battery));
         QVERIFY(!battery.isOpen());
         QVERIFY(!battery.status().charge);
@@ -203,7 +217,7 @@ private Q_SLOTS:
             QVERIFY(bus.startUPower());
         if (upowerBattery)
             addBattery(bus);
-        SystemBattery battery(bus.connection(), fixtures::path(sysfs));
+        SystemBattery battery(&m_thread, bus.connection(), fixtures::path(sysfs));
         QSignalSpy changed(&battery, &Battery::changed);
         QCOMPARE(openOn(battery), !answers.isEmpty());
         QCOMPARE(battery.isOpen(), !answers.isEmpty());
@@ -213,11 +227,8 @@ private Q_SLOTS:
         }
         QCOMPARE(bool(qobject_cast<const UPowerBattery *>(battery.activeSource())), answers == u"upower");
         QCOMPARE(bool(qobject_cast<const SysfsBattery *>(battery.activeSource())), answers == u"sysfs");
-        QTRY_COMPARE(changed.count(), 1);
+        QTRY_COMPARE_GE(changed.count(), 1);
         QVERIFY(battery.status().charge);
-        QSignalSpy refreshed(&battery, &Battery::changed);
-        battery.refresh();
-        QVERIFY(refreshed.wait(5000));
     }
 };
 

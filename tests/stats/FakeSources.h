@@ -75,13 +75,14 @@ public:
     int reads = 0;
 };
 
+// Answers from the event loop, as the real source does.
 class Power final : public lumadeck::PowerSource
 {
 public:
-    std::optional<lumadeck::PowerStatus> powerStatus() override
+    void sample() override
     {
         ++reads;
-        return status;
+        QTimer::singleShot(0, this, [this] { Q_EMIT sampled(status); });
     }
     std::optional<lumadeck::PowerStatus> status;
     int reads = 0;

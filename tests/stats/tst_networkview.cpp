@@ -192,6 +192,54 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 2);
     }
 
+    // Not shown, the pane samples the rates into its histories only and asks
+    // for no address; shown, it catches up at once and asks for the address
+    // when the last lookup is an interval old, never more often.
+    void hiddenPaneRestsTheLookup()
+    {
+        LocalHttpServer server;
+        for (const char *ip : {"192.0.2.1", "192.0.2.2"})
+            server.enqueue(LocalHttpServer::answer(200, "{\"ip\":\"" + QByteArray(ip) + "\"}"));
+        m_settings->store()->setValue(keys::IpLookupHost, server.url().toString());
+        auto pane = makePane();
+        QSignalSpy resolved(pane->lookup(), &PublicIPLookup::resolved);
+        pane->setShown(false);
+        m_network->set(1'000'000, 0);
+        pane->viewDidLoad();
+        m_network->now += 2s;
+        m_network->set(1'004'096, 0);
+        pane->update();
+        QCOMPARE(pane->downArray(), QList<double>{2.0});
+        QCOMPARE(pane->downloadLabel()->text(), u"\u2014"_s);
+        QVERIFY(pane->downGraphView()->series().isEmpty());
+        QVERIFY(!pane->lookupTimer().isActive());
+        QVERIFY(!pane->lookup()->isBusy());
+
+        pane->setShown(true);
+        QCOMPARE(pane->downloadLabel()->text(), u"2 KB/s"_s);
+        QCOMPARE(pane->downGraphView()->series().size(), 1);
+        QVERIFY(resolved.wait(kWaitMs));
+        QCOMPARE(pane->ipLabel()->text(), u"192.0.2.1"_s);
+        QCOMPARE(pane->lookupTimer().interval(), 60000);
+
+        // Shown again 20 s later: the next lookup is due 40 s on.
+        pane->setShown(false);
+        QVERIFY(!pane->lookupTimer().isActive());
+        m_network->now += 20s;
+        pane->setShown(true);
+        QVERIFY(pane->lookupTimer().isActive());
+        QCOMPARE(pane->lookupTimer().interval(), 40000);
+        QVERIFY(!pane->lookup()->isBusy());
+
+        // A minute after the last: at once.
+        pane->setShown(false);
+        m_network->now += 40s;
+        pane->setShown(true);
+        QVERIFY(resolved.wait(kWaitMs));
+        QCOMPARE(pane->ipLabel()->text(), u"192.0.2.2"_s);
+        QCOMPARE(server.requests().size(), 2);
+    }
+
     void figuresAreDescribed()
     {
         m_settings->store()->setValue(keys::IpLookupEnabled, false);

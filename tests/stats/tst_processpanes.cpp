@@ -7,10 +7,14 @@
 #include "StatsTestSupport.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using namespace lumadeck;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 constexpr quint64 MiB = 1024 * 1024;
@@ -150,12 +154,16 @@ private Q_SLOTS:
         QCOMPARE(pane.usageArray().size(), 1);
         QVERIFY(qAbs(pane.usageArray().first() - 37.0) < 1e-9);
 
-        // Without the kernel's estimate the pressure reads 0.
+        // Without the kernel's estimate the pressure is unknown: no figure
+        // and a gap in the graph, never 0 %.
         source.current = memory(16384, 4096, std::nullopt);
         pane.update();
-        QCOMPARE(pane.pressureLabel()->text(), u"0%"_s);
+        QCOMPARE(pane.pressureLabel()->text(), u"\u2014"_s);
         QCOMPARE(pane.cachedLabel()->text(), u"25%"_s);
-        QCOMPARE(pane.usageArray().last(), 0.0);
+        QCOMPARE(pane.usageArray().size(), 2);
+        QVERIFY(std::isnan(pane.usageArray().last()));
+        QCOMPARE(pane.graphView()->graphs().first(), (GraphValues{37.0, std::nullopt}));
+        QCOMPARE(pane.graphView()->accessibleDescription(), u"Line graph, latest value 37%"_s);
 
         // Unreadable: nothing changes, nothing is added.
         source.current.reset();
@@ -206,6 +214,93 @@ private Q_SLOTS:
         QCOMPARE(cpuPane.nameLabel(0)->text(), u"spinner"_s);
         QCOMPARE(ramPane.nameLabel(0)->text(), u"hoarder"_s);
         QCOMPARE(ramPane.usageLabel(0)->text(), u"50%"_s);
+    }
+
+    // The lists only feed labels: no scans while nobody can see them.
+    // Resuming scans at once; after a long pause that scan is only the new
+    // starting point of the processor shares, and the next one comes soon.
+    void feedPausesWhileInactive_data()
+    {
+        QTest::addColumn<std::chrono::nanoseconds>("pause");
+        QTest::addColumn<bool>("sharesKept");
+        QTest::newRow("long pause") << std::chrono::nanoseconds(10min) << false;
+        QTest::newRow("brief pause") << std::chrono::nanoseconds(1s) << true;
+    }
+
+    void feedPausesWhileInactive()
+    {
+        QFETCH(std::chrono::nanoseconds, pause);
+        QFETCH(bool, sharesKept);
+        fakes::Processes processes;
+        std::chrono::nanoseconds now = 100s;
+        ProcessFeed feed(&processes, [&now] { return now; });
+        feed.setActive(false);
+        feed.start();
+        QVERIFY(!feed.timer().isActive());
+        QCOMPARE(processes.scans, 1); // the starting point, at creation
+
+        now += pause;
+        processes.snapshot.byCpu = {process(u"spinner"_s, 97.5)};
+        processes.snapshot.byMemory = {process(u"hoarder"_s, 0.5, 500 * MiB)};
+        QSignalSpy scanned(&feed, &ProcessFeed::scanned);
+        feed.setActive(true);
+        QCOMPARE(processes.scans, 2);
+        QCOMPARE(scanned.count(), 1);
+        const auto snapshot = scanned.constFirst().constFirst().value<ProcessSnapshot>();
+        QCOMPARE(snapshot.byMemory.size(), 1);
+        QCOMPARE(snapshot.byCpu.size(), sharesKept ? 1 : 0);
+        QVERIFY(feed.timer().isActive());
+        QCOMPARE(feed.timer().interval(), sharesKept ? ProcessFeed::kIntervalMs : ProcessFeed::kSettleMs);
+
+        feed.scan(); // what the timer does
+        QCOMPARE(feed.last().byCpu.size(), 1);
+        QCOMPARE(feed.timer().interval(), ProcessFeed::kIntervalMs);
+
+        feed.setActive(false);
+        QVERIFY(!feed.timer().isActive());
+    }
+
+    // A pane that is not shown keeps its labels and graph as they are and
+    // only collects samples; shown again, everything catches up at once.
+    void hiddenPanesOnlyCollect()
+    {
+        fakes::Cpu cpu;
+        fakes::Memory memorySource;
+        memorySource.current = memory(1000, 100, 500);
+        fakes::Processes processes;
+        ProcessFeed feed(&processes);
+        CPUViewController cpuPane(&cpu, &feed);
+        RAMViewController ramPane(&memorySource, &feed);
+        cpuPane.setShown(false);
+        ramPane.setShown(false);
+
+        for (int i = 0; i < 3; ++i) {
+            cpu.queue.push_back(CpuUsage{10.0 + i, 20, 60, 0});
+            cpuPane.update();
+            ramPane.update();
+        }
+        processes.snapshot.byCpu = {process(u"spinner"_s, 97.5)};
+        processes.snapshot.byMemory = {process(u"hoarder"_s, 0.5, 500 * MiB)};
+        feed.scan();
+        QCOMPARE(cpuPane.usageArray().size(), 3);
+        QCOMPARE(ramPane.usageArray().size(), 3);
+        for (QLabel *label :
+             {cpuPane.systemLabel(), cpuPane.userLabel(), ramPane.pressureLabel(), ramPane.cachedLabel()})
+            QCOMPARE(label->text(), u"\u2014"_s);
+        QCOMPARE(cpuPane.nameLabel(0)->text(), QString());
+        QCOMPARE(ramPane.nameLabel(0)->text(), u"Unknown"_s);
+        QVERIFY(cpuPane.graphView()->series().isEmpty());
+        QVERIFY(ramPane.graphView()->series().isEmpty());
+
+        cpuPane.setShown(true);
+        ramPane.setShown(true);
+        QCOMPARE(cpuPane.systemLabel()->text(), u"12%"_s);
+        QCOMPARE(ramPane.pressureLabel()->text(), u"50%"_s);
+        QCOMPARE(ramPane.cachedLabel()->text(), u"10%"_s);
+        QCOMPARE(cpuPane.nameLabel(0)->text(), u"spinner"_s);
+        QCOMPARE(ramPane.nameLabel(0)->text(), u"hoarder"_s);
+        QCOMPARE(cpuPane.graphView()->series().size(), 3);
+        QCOMPARE(ramPane.graphView()->series().size(), 3);
     }
 
     void figuresAreDescribed()

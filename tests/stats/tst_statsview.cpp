@@ -15,6 +15,7 @@
 #include "StatsTestSupport.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace lumadeck;
@@ -42,6 +43,9 @@ class TestStatsView final : public QObject
     TemporarySettings m_settings;
 
     struct Page {
+        CpuUsageSource *cpu;
+        MemorySource *memory;
+        ProcessSource *processes;
         fakes::Power *power;
         fakes::Battery *battery;
         std::unique_ptr<StatsViewController> page;
@@ -57,7 +61,8 @@ class TestStatsView final : public QObject
         sources.network = std::make_unique<fakes::Network>();
         auto power = std::make_unique<fakes::Power>();
         auto battery = std::make_unique<fakes::Battery>();
-        Page page{power.get(), battery.get(), nullptr};
+        Page page{sources.cpu.get(), sources.memory.get(), sources.processes.get(),
+                  power.get(),       battery.get(),        nullptr};
         sources.power = std::move(power);
         sources.battery = std::move(battery);
         sources.clock = [] { return std::chrono::nanoseconds(0); };
@@ -95,6 +100,7 @@ private Q_SLOTS:
         if (answerBeforeAssembly)
             page.battery->answerOpen(hasBattery);
         page.page->setUp();
+        page.page->setPanelShown(true);
         if (!answerBeforeAssembly)
             page.battery->answerOpen(hasBattery);
 
@@ -117,11 +123,67 @@ private Q_SLOTS:
         page.page->setUp();
         QVERIFY(page.page->cpuController()->timer().isActive());
         QVERIFY(page.page->networkController()->timer().isActive());
-        QVERIFY(page.page->networkController()->lookupTimer().isActive());
         QVERIFY(page.page->powerController()->timer().isActive());
         QCOMPARE(page.page->powerController()->timer().interval(), 3000);
         QCOMPARE(page.power->reads, 1); // the power pane samples at once
-        QCOMPARE(page.page->powerController()->usageLabel()->text(), u"18 W"_s);
+        QTRY_COMPARE(page.page->powerController()->usageArray(), QList<double>{18.0});
+    }
+
+    // Not shown, the page samples into the histories only: no label text
+    // and no graph reload (so no accessibility event either), no process
+    // scan, no address lookup, no battery read. Shown, every pane is up to
+    // date at once.
+    void hiddenPageOnlyCollects()
+    {
+        Page page = makePage();
+        QVERIFY(!page.page->isPanelShown());
+        auto *cpu = static_cast<fakes::Cpu *>(page.cpu);
+        auto *memory = static_cast<fakes::Memory *>(page.memory);
+        auto *processes = static_cast<fakes::Processes *>(page.processes);
+        page.power->status = PowerStatus{18.0, 12000, -1500, u"BAT0"_s};
+        memory->current = MemoryUsage{};
+        memory->current->total = 1000;
+        memory->current->available = 250;
+        page.battery->current = onBattery();
+        page.battery->answerOpen(true);
+        page.page->setUp();
+        const QMap<QString, QString> before = describedLabels(page.page->view());
+        const int scansBefore = processes->scans;
+
+        for (int i = 0; i < 3; ++i) {
+            cpu->queue.push_back(CpuUsage{5, 10, 80, 5});
+            page.page->cpuController()->update();
+            page.page->ramController()->update();
+            page.page->networkController()->update();
+            page.page->powerController()->update();
+        }
+        QTRY_COMPARE(page.page->powerController()->usageArray().size(), 4);
+        QCOMPARE(page.page->cpuController()->usageArray().size(), 3);
+        QCOMPARE(page.page->ramController()->usageArray().size(), 3);
+        QCOMPARE(describedLabels(page.page->view()), before);
+        for (const YBGraphView *graph : page.page->view()->findChildren<YBGraphView *>())
+            QVERIFY(graph->series().isEmpty());
+        QVERIFY(!page.page->networkController()->lookupTimer().isActive());
+        QVERIFY(!page.page->batteryController()->timer().isActive());
+        QCOMPARE(page.battery->refreshes, 0);
+        QCOMPARE(processes->scans, scansBefore);
+
+        page.page->setPanelShown(true);
+        const QMap<QString, QString> shown = describedLabels(page.page->view());
+        QCOMPARE(shown.value(u"CPU user share"_s), u"10%"_s);
+        QCOMPARE(shown.value(u"Memory pressure"_s), u"75%"_s);
+        QCOMPARE(shown.value(u"Power draw"_s), u"18 W"_s);
+        QCOMPARE(shown.value(u"Battery charge"_s), u"80%"_s);
+        QCOMPARE(page.page->cpuController()->graphView()->series().size(), 3);
+        QCOMPARE(page.page->powerController()->graphView()->series().size(), 4);
+        QCOMPARE(processes->scans, scansBefore + 1);
+        QCOMPARE(page.battery->refreshes, 1);
+        QVERIFY(page.page->batteryController()->timer().isActive());
+        QVERIFY(page.page->networkController()->lookupTimer().isActive());
+
+        page.page->setPanelShown(false);
+        QVERIFY(!page.page->batteryController()->timer().isActive());
+        QVERIFY(!page.page->networkController()->lookupTimer().isActive());
     }
 
     void everyFigureIsDescribed()
@@ -129,6 +191,7 @@ private Q_SLOTS:
         Page page = makePage();
         page.battery->answerOpen(true);
         page.page->setUp();
+        page.page->setPanelShown(true);
         QStringList expected{u"CPU system share"_s, u"CPU user share"_s,    u"Memory pressure"_s,   u"Cached memory"_s,
                              u"Download rate"_s,    u"Upload rate"_s,       u"Public IP address"_s, u"Location"_s,
                              u"Power draw"_s,       u"Battery charge"_s,    u"Power mode"_s,        u"Time remaining"_s,
@@ -189,7 +252,9 @@ private Q_SLOTS:
         source.status = status;
         PowerViewController pane(&source);
         pane.view()->resize(250, 60);
+        QSignalSpy sampled(&source, &PowerSource::sampled);
         pane.viewDidLoad();
+        QVERIFY(sampled.wait(1000));
         QCOMPARE(pane.usageLabel()->text(), label);
         if (watts < 0) {
             QVERIFY(pane.usageArray().isEmpty());

@@ -56,12 +56,15 @@ PreferencePane *PreferencesWindowController::selectedViewController() const
     return qobject_cast<PreferencePane *>(m_stack->currentWidget());
 }
 
-void PreferencesWindowController::selectPane(const QString &identifier)
+bool PreferencesWindowController::selectPane(const QString &identifier)
 {
     for (QAction *action : m_group->actions()) {
-        if (action->objectName() == identifier)
+        if (action->objectName() == identifier) {
             action->trigger();
+            return true;
+        }
     }
+    return false;
 }
 
 void PreferencesWindowController::showWindow()

@@ -24,7 +24,8 @@ public:
 
     const QList<PreferencePane *> &viewControllers() const { return m_panes; }
     PreferencePane *selectedViewController() const;
-    void selectPane(const QString &identifier);
+    // Shows the pane with that identifier; false when there is none.
+    bool selectPane(const QString &identifier);
 
     void showWindow();
 
