@@ -2,6 +2,7 @@
 #include "app/WelcomeController.h"
 #include "app/preferences/PreferencePane.h"
 #include "app/preferences/PreferencesWindowController.h"
+#include "app/preferences/ThemeViewController.h"
 #include "core/Alerts.h"
 #include "core/NotificationCenter.h"
 #include "core/SettingsKeys.h"
@@ -233,7 +234,7 @@ private Q_SLOTS:
         PreferencesWindowController *prefs = m_delegate->settingsController();
         QVERIFY(prefs->isVisible());
         QCOMPARE(prefs->selectedViewController()->identifier(), u"theme"_s);
-        QCOMPARE(prefs->selectedViewController(), m_delegate->themeViewController());
+        QCOMPARE(prefs->selectedViewController(), static_cast<PreferencePane *>(m_delegate->themeViewController()));
         prefs->hide();
     }
 
