@@ -26,4 +26,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # (qt6-qpa-plugins) and the SVG icon engine and image reader the tray icon,
 # the panel and the windows draw their icons with (libqt6svg6).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6 (>= 6.4)")
+# DDC/CI brightness of external monitors, loaded when there is no backlight.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libddcutil4")
 include(CPack)

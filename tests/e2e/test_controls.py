@@ -110,7 +110,7 @@ class ControlsTest(unittest.TestCase):
         return value
 
     def panel(self, name):
-        return self.desktop.get_property(BUS_NAME, OBJECT_PATH, INTERFACE, name)
+        return self.desktop.lumadeck_property(name)
 
     def panel_height(self):
         return int(self.panel("PanelGeometry")[3])

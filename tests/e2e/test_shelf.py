@@ -124,7 +124,7 @@ class ShelfDesktop:
     # The panel and the shelf
 
     def panel(self, name):
-        return self.desktop.get_property(BUS_NAME, OBJECT_PATH, INTERFACE, name)
+        return self.desktop.lumadeck_property(name)
 
     def wait_panel(self, shown):
         wait_until(lambda: bool(self.panel("PanelShown")) == shown and not self.panel("Animating"), TIMEOUT,
