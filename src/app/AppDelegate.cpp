@@ -5,12 +5,14 @@
 #include "app/preferences/DisplayViewController.h"
 #include "app/preferences/GeneralViewController.h"
 #include "app/preferences/PreferencesWindowController.h"
+#include "app/preferences/ThemeViewController.h"
 #include "core/Alerts.h"
 #include "core/NotificationCenter.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsStore.h"
 #include "panel/PanelControlling.h"
 #include "panel/TrackingController.h"
+#include "themes/ThemeManager.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -164,13 +166,14 @@ void AppDelegate::setupSettings()
 {
     auto *general = new GeneralViewController(m_settings);
     m_displayViewController = new DisplayViewController(m_settings);
+    m_themeViewController = new ThemeViewController(m_themeManager ? m_themeManager : ThemeManager::shared(),
+                                                    m_settings, NotificationCenter::defaultCenter());
     auto *about = new AboutViewController;
     connect(about, &AboutViewController::checkForUpdatesRequested, this, &AppDelegate::checkUpdates);
-    m_panes = {general, m_displayViewController, about};
+    m_panes = {general, m_displayViewController, m_themeViewController, about};
     for (PreferencePane *pane : std::as_const(m_panes))
         pane->setPanel(m_panelController);
-    m_settingsController =
-        new PreferencesWindowController({general, m_displayViewController, about}, tr("Preferences"));
+    m_settingsController = new PreferencesWindowController(m_panes, tr("Preferences"));
 }
 
 void AppDelegate::showAbout()
@@ -265,12 +268,8 @@ void AppDelegate::showPage(int index)
 
 void AppDelegate::showPreferences(const QString &pane)
 {
-    if (m_settingsController && !pane.isEmpty() && !m_settingsController->selectPane(pane)) {
-        // The Theme pane is not built yet. Display, its neighbour in the
-        // toolbar, holds the rest of the panel's look.
-        if (pane == QLatin1StringView("theme"))
-            m_settingsController->selectPane(QStringLiteral("display"));
-    }
+    if (m_settingsController && !pane.isEmpty())
+        m_settingsController->selectPane(pane);
     showSettings();
 }
 

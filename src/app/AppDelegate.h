@@ -19,6 +19,8 @@ class PanelControlling;
 class PreferencePane;
 class PreferencesWindowController;
 class SettingsStore;
+class ThemeManager;
+class ThemeViewController;
 class TrackingController;
 class WelcomeController;
 
@@ -44,6 +46,9 @@ public:
     void setPanelController(PanelControlling *panel);
     void setWelcomeController(WelcomeController *welcome) { m_welcomeController = welcome; }
     void setWindow(QWidget *window) { m_window = window; }
+    // The theme store the Theme pane edits; ThemeManager::shared() when none
+    // is given.
+    void setThemeManager(ThemeManager *themes) { m_themeManager = themes; }
 
     // The pointer rule leaves the panel open while the tray menu or the
     // preferences window is; the first opening by the pointer moves the
@@ -57,6 +62,7 @@ public:
     QMenu *statusMenu() const { return m_menu; }
     PreferencesWindowController *settingsController() const { return m_settingsController; }
     DisplayViewController *displayViewController() const { return m_displayViewController; }
+    ThemeViewController *themeViewController() const { return m_themeViewController; }
     bool isMenuOpen() const { return m_isMenuOpen; }
 
     // The start-up sequence, in its fixed order.
@@ -103,6 +109,8 @@ private:
     QMenu *m_menu = nullptr;
     PreferencesWindowController *m_settingsController = nullptr;
     DisplayViewController *m_displayViewController = nullptr;
+    ThemeViewController *m_themeViewController = nullptr;
+    ThemeManager *m_themeManager = nullptr;
     QList<PreferencePane *> m_panes;
     bool m_isMenuOpen = false;
     QTimer m_menuCloseTimer;

@@ -26,6 +26,15 @@ NotificationCenter *NotificationCenter::defaultCenter()
 NotificationCenter::ObserverId NotificationCenter::addObserver(QLatin1StringView name, QObject *context,
                                                                Callback callback)
 {
+    return addObserver(name, context, ObjectCallback([callback = std::move(callback)](const QVariant &) {
+                           if (callback)
+                               callback();
+                       }));
+}
+
+NotificationCenter::ObserverId NotificationCenter::addObserver(QLatin1StringView name, QObject *context,
+                                                               ObjectCallback callback)
+{
     const ObserverId id = m_nextId++;
     m_observers.push_back(Observer{id, QString(name), QPointer<QObject>(context), std::move(callback)});
     if (context) {
@@ -52,16 +61,21 @@ int NotificationCenter::observerCount(QLatin1StringView name) const
 
 void NotificationCenter::post(QLatin1StringView name)
 {
+    post(name, QVariant());
+}
+
+void NotificationCenter::post(QLatin1StringView name, const QVariant &object)
+{
     const QString n(name);
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this, [this, n] { deliver(n); }, Qt::QueuedConnection);
+            this, [this, n, object] { deliver(n, object); }, Qt::QueuedConnection);
         return;
     }
-    deliver(n);
+    deliver(n, object);
 }
 
-void NotificationCenter::deliver(const QString &name)
+void NotificationCenter::deliver(const QString &name, const QVariant &object)
 {
     // Observers may add or remove observers while being called: walk a
     // snapshot of ids and look each one up again before calling it.
@@ -75,8 +89,9 @@ void NotificationCenter::deliver(const QString &name)
             std::find_if(m_observers.begin(), m_observers.end(), [id](const Observer &o) { return o.id == id; });
         if (it == m_observers.end())
             continue;
-        Callback cb = it->callback; // copy: the vector may change during the call
-        cb();
+        ObjectCallback cb = it->callback; // copy: the vector may change during the call
+        if (cb)
+            cb(object);
     }
     Q_EMIT posted(name);
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -15,6 +16,10 @@ namespace lumadeck {
 // before post() returns; a post from another thread is queued to the main
 // thread, so observers always run there and in posting order.
 //
+// A post may carry an object ("themeServerResponse" carries its success
+// flag); observers registered with an ObjectCallback receive it, the others
+// ignore it.
+//
 // An observer is tied to a context object and is dropped when that object is
 // destroyed, so views need not unregister themselves.
 class NotificationCenter final : public QObject
@@ -24,15 +29,18 @@ class NotificationCenter final : public QObject
 
 public:
     using Callback = std::function<void()>;
+    using ObjectCallback = std::function<void(const QVariant &object)>;
     using ObserverId = quint64;
 
     static NotificationCenter *defaultCenter();
 
     ObserverId addObserver(QLatin1StringView name, QObject *context, Callback callback);
+    ObserverId addObserver(QLatin1StringView name, QObject *context, ObjectCallback callback);
     void removeObserver(ObserverId id);
     void removeObservers(const QObject *context);
 
     void post(QLatin1StringView name);
+    void post(QLatin1StringView name, const QVariant &object);
 
     int observerCount(QLatin1StringView name) const;
 
@@ -42,13 +50,13 @@ Q_SIGNALS:
 
 private:
     NotificationCenter() = default;
-    void deliver(const QString &name);
+    void deliver(const QString &name, const QVariant &object);
 
     struct Observer {
         ObserverId id;
         QString name;
         QPointer<QObject> context;
-        Callback callback;
+        ObjectCallback callback;
     };
     std::vector<Observer> m_observers;
     ObserverId m_nextId = 1;

@@ -148,6 +148,12 @@ inline constexpr Setting<QString> IpLookupHost{.name = QLatin1StringView("ipLook
                                                .whenInvalid = QLatin1StringView(),
                                                .invalidNote = QLatin1StringView("the address lookup is off")};
 
+// The theme server's base address: https, or plain http to a server on this
+// machine (the theme client refuses it elsewhere).
+inline constexpr Setting<QString> ThemeServerURL{.name = QLatin1StringView("themeServerURL"),
+                                                 .defaultValue = QLatin1StringView("https://api.quickblox.com"),
+                                                 .limits = {TextRule::HttpUrl}};
+
 } // namespace lumadeck::keys
 
 namespace lumadeck::notifications {

@@ -4,6 +4,7 @@
 #include "core/NotificationCenter.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsStore.h"
+#include "themes/ThemeServerClient.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -331,6 +332,35 @@ bool ThemeManager::installTheme(const ThemePtr &theme)
     save();
     m_center->post(notifications::ThemeDownload);
     return true;
+}
+
+bool ThemeManager::importTheme(const ThemePtr &theme)
+{
+    if (!theme) {
+        qCWarning(lcThemes) << "importTheme called without a theme";
+        return false;
+    }
+    if (theme->id().isEmpty() || firstWithId(m_themes, theme->id()))
+        theme->setId(generateID());
+    return installTheme(theme);
+}
+
+ThemeServerClient *ThemeManager::server()
+{
+    // Created on first use: most runs never talk to the server.
+    if (!m_server)
+        m_server = new ThemeServerClient(this, m_store, m_center, this);
+    return m_server;
+}
+
+void ThemeManager::fetchThemes()
+{
+    server()->fetchThemes();
+}
+
+void ThemeManager::uploadTheme()
+{
+    server()->uploadTheme();
 }
 
 bool ThemeManager::isSavedWithTheme(const Theme &theme) const

@@ -14,6 +14,7 @@ namespace lumadeck {
 
 class NotificationCenter;
 class SettingsStore;
+class ThemeServerClient;
 
 // The one owner of all themes: the working list shown by the theme editor
 // (the four built-ins first, then the user's own and downloaded themes), the
@@ -103,6 +104,16 @@ public:
     // "themeDownload". A theme already here (same id, equal) is not added
     // again (false); one whose id another theme has gets a new id.
     bool installTheme(const ThemePtr &theme);
+    // Installs a theme read from a file. A theme without an id, or with one
+    // a theme in the list already has, gets a new id first, so the file
+    // never overwrites or shadows a theme the user has.
+    bool importTheme(const ThemePtr &theme);
+
+    // The theme server: listing into remoteThemes(), upload of theme(). Each
+    // posts "themeServerResponse" once (see ThemeServerClient).
+    ThemeServerClient *server();
+    void fetchThemes();
+    void uploadTheme();
 
     // True when a stored entry equals the theme (no unsaved changes).
     bool isSavedWithTheme(const Theme &theme) const;
@@ -130,6 +141,7 @@ private:
     QList<ThemePtr> m_remoteThemes;
     ThemePtr m_theme;
     RandomSource m_random;
+    ThemeServerClient *m_server = nullptr;
 };
 
 } // namespace lumadeck

@@ -2,12 +2,14 @@
 #include "app/WelcomeController.h"
 #include "app/preferences/PreferencePane.h"
 #include "app/preferences/PreferencesWindowController.h"
+#include "app/preferences/ThemeViewController.h"
 #include "core/Alerts.h"
 #include "core/NotificationCenter.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsStore.h"
 #include "panel/PanelControlling.h"
 #include "platform/StartAtLoginController.h"
+#include "themes/ThemeManager.h"
 
 #include <QApplication>
 #include <QFile>
@@ -58,6 +60,10 @@ class TestStartup final : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<SettingsStore> m_settings;
+    // The theme store keeps its themes in a file of its own here, so the
+    // preferences' defaults are seen alone.
+    std::unique_ptr<SettingsStore> m_themeSettings;
+    std::unique_ptr<ThemeManager> m_themes;
     std::unique_ptr<WelcomeController> m_welcome;
     std::unique_ptr<AppDelegate> m_delegate;
     RecordingPanel m_panel;
@@ -70,7 +76,10 @@ private:
         for (auto it = stored.begin(); it != stored.end(); ++it)
             m_settings->setValue(QLatin1StringView(it.key().toLatin1()), it.value());
         m_welcome = std::make_unique<WelcomeController>(m_settings.get());
+        m_themeSettings = std::make_unique<SettingsStore>(m_home->filePath(u"themes.json"_s));
+        m_themes = std::make_unique<ThemeManager>(m_themeSettings.get(), NotificationCenter::defaultCenter());
         m_delegate = std::make_unique<AppDelegate>(m_settings.get());
+        m_delegate->setThemeManager(m_themes.get());
         m_delegate->setWelcomeController(m_welcome.get());
         m_delegate->setPanelController(&m_panel);
         m_delegate->applicationDidFinishLaunching();
@@ -88,6 +97,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_delegate.reset();
+        m_themes.reset();
+        m_themeSettings.reset();
         m_welcome.reset();
         m_settings.reset();
         qunsetenv("XDG_CONFIG_HOME");
@@ -170,7 +181,7 @@ private Q_SLOTS:
         QStringList ids;
         for (auto *pane : prefs->viewControllers())
             ids << pane->identifier();
-        QCOMPARE(ids, (QStringList{u"general"_s, u"display"_s, u"about"_s}));
+        QCOMPARE(ids, (QStringList{u"general"_s, u"display"_s, u"theme"_s, u"about"_s}));
         QVERIFY(m_delegate->displayViewController());
     }
 
@@ -216,16 +227,14 @@ private Q_SLOTS:
         prefs->hide();
     }
 
-    void themePaneIsTheNearestPaneUntilItExists()
+    void preferencesOpenOnTheThemePane()
     {
         start({{u"launched"_s, true}});
         m_delegate->showPreferences(u"theme"_s);
         PreferencesWindowController *prefs = m_delegate->settingsController();
         QVERIFY(prefs->isVisible());
-        bool hasTheme = false;
-        for (auto *pane : prefs->viewControllers())
-            hasTheme = hasTheme || pane->identifier() == u"theme"_s;
-        QCOMPARE(prefs->selectedViewController()->identifier(), hasTheme ? u"theme"_s : u"display"_s);
+        QCOMPARE(prefs->selectedViewController()->identifier(), u"theme"_s);
+        QCOMPARE(prefs->selectedViewController(), static_cast<PreferencePane *>(m_delegate->themeViewController()));
         prefs->hide();
     }
 

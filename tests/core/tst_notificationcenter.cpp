@@ -26,6 +26,23 @@ private Q_SLOTS:
         QCOMPARE(calls, (QStringList{u"a:theme"_s, u"c:theme"_s, u"b:global"_s}));
     }
 
+    void objectReachesObserversThatAskForIt()
+    {
+        auto *center = NotificationCenter::defaultCenter();
+        QObject owner;
+        QVariantList objects;
+        int plainCalls = 0;
+        center->addObserver("themeServerResponse"_L1, &owner,
+                            NotificationCenter::ObjectCallback([&](const QVariant &object) { objects << object; }));
+        center->addObserver("themeServerResponse"_L1, &owner, [&] { ++plainCalls; });
+
+        center->post("themeServerResponse"_L1, true);
+        center->post("themeServerResponse"_L1, false);
+        center->post("themeServerResponse"_L1);
+        QCOMPARE(objects, (QVariantList{true, false, QVariant()}));
+        QCOMPARE(plainCalls, 3);
+    }
+
     void observerGoesAwayWithItsContext()
     {
         auto *center = NotificationCenter::defaultCenter();

@@ -85,14 +85,12 @@ class RunningInstanceTest(CommandLineTestCase):
                 self.assert_succeeds(self.command(app, *arguments))
                 self.wait_panel(app, shown, page)
 
-        # "theme" is accepted; until its pane exists the window opens on
-        # Display, beside it.
         pane_steps = (
             (["--preferences", "display"], {"display"}),
             (["--preferences", "about"], {"about"}),
             (["--preferences"], {"about"}),  # the pane last shown
             (["--preferences", "general"], {"general"}),
-            (["--preferences", "theme"], {"theme", "display"}),
+            (["--preferences", "theme"], {"theme"}),
         )
         for arguments, panes in pane_steps:
             with self.subTest(arguments=arguments):
