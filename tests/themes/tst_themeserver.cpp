@@ -227,7 +227,8 @@ private Q_SLOTS:
         QFETCH(QString, setting);
         QFETCH(QString, server);
         QCOMPARE(ThemeServerClient::serverFromSetting(setting).toString(), server);
-        QCOMPARE(ThemeServerClient::serverFromSetting(std::nullopt).toString(), QString(keys::ThemeServerURL.defaultValue));
+        QCOMPARE(ThemeServerClient::serverFromSetting(std::nullopt).toString(),
+                 QString(keys::ThemeServerURL.defaultValue));
     }
 
     void listingOpensASessionFirstThenReusesIt()
