@@ -499,9 +499,12 @@ QString SettingsStore::keepAside(const QString &kind, const QByteArray &data)
         return {};
     const QFileInfo info(m_filePath);
     const QString prefix = info.fileName() + ".corrupt-"_L1 + kind + u'-';
-    QString path = m_filePath + ".corrupt-"_L1 + kind + u'-' + stampNow();
+    // One stamp, and a zero-padded count for copies made within the same
+    // millisecond, so that the names sort in the order they were made.
+    const QString stamped = m_filePath + ".corrupt-"_L1 + kind + u'-' + stampNow();
+    QString path = stamped;
     for (int n = 2; regularfile::occupied(path); ++n)
-        path = m_filePath + ".corrupt-"_L1 + kind + u'-' + stampNow() + u'-' + QString::number(n);
+        path = stamped + u'-' + u"%1"_s.arg(n, 4, 10, QLatin1Char('0'));
     QString error;
     if (!QDir().mkpath(info.absolutePath()) || !writeAtomically(path, data, &error)) {
         qCWarning(lcSettings).noquote() << u"Cannot keep a copy at %1 (%2)"_s.arg(path, error);
