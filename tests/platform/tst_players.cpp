@@ -211,6 +211,8 @@ private Q_SLOTS:
         a.agent.didTerminateApplication(kA);
         QCOMPARE(a.listener.events.last(), QStringLiteral("terminate %1 started=false").arg(kA));
         QVERIFY(deleted);
+        // Gone: the record of made players must not be read through it.
+        std::erase(a.made, first);
         QCOMPARE(a.agent.runningPlayers(), std::vector<Player *>{a.player(kB)});
         a.agent.didTerminateApplication(kA);
         QCOMPARE(a.listener.events.size(), 3);
