@@ -51,21 +51,14 @@ class TestMusicMpv final : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QString missing;
-        if (!playerToolsPresent(&missing))
-            QFAIL(qPrintable(QStringLiteral("%1 is missing (scripts/deps test installs it)").arg(missing)));
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("one")));
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("two")));
-        m_first = makeTaggedTone(m_dir.filePath(QStringLiteral("one")), QStringLiteral("tone.ogg"),
-                                 QStringLiteral("Test Tone"), QStringLiteral("Lumadeck Tester"),
-                                 QStringLiteral("Fixtures"), 30);
-        m_second = makeTaggedTone(m_dir.filePath(QStringLiteral("two")), QStringLiteral("tone.ogg"),
-                                  QStringLiteral("Second Tone"), QStringLiteral("Other Tester"),
-                                  QStringLiteral("More Fixtures"), 30);
+        const QString missing = missingPlayerTools();
+        if (!missing.isEmpty())
+            QFAIL(qPrintable(missing));
+        m_first = makeToneFolder(m_dir.filePath(QStringLiteral("one")), QStringLiteral("Test Tone"),
+                                 QStringLiteral("Lumadeck Tester"), QStringLiteral("Fixtures"), true);
+        m_second = makeToneFolder(m_dir.filePath(QStringLiteral("two")), QStringLiteral("Second Tone"),
+                                  QStringLiteral("Other Tester"), QStringLiteral("More Fixtures"), false);
         QVERIFY(!m_first.isEmpty() && !m_second.isEmpty());
-        QImage cover(48, 48, QImage::Format_RGB32);
-        cover.fill(Qt::blue);
-        QVERIFY(cover.save(m_dir.filePath(QStringLiteral("one/cover.png"))));
     }
 
     void init()

@@ -4,8 +4,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include "PrivateBus.h"
 
 // A private bus that stands in for the system bus, optionally with
 // python3-dbusmock's "upower" template on it. Nothing on the real buses is
@@ -18,54 +19,20 @@ public:
     MockSystemBus() = default;
     ~MockSystemBus()
     {
-        QDBusConnection::disconnectFromBus(m_name);
         for (QProcess *process : std::as_const(m_spawned))
             stop(process);
         qDeleteAll(m_spawned);
-        for (QProcess *process : {&m_mock, &m_daemon}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-                process->waitForFinished(5000);
-            }
-        }
+        stop(&m_mock);
     }
 
     // Starts the bus; false (with a message) when dbus-daemon fails.
-    bool start()
-    {
-        const QString config = m_dir.filePath(QStringLiteral("system.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>system</type><listen>unix:path=" +
-                   m_dir.filePath(QStringLiteral("bus")).toUtf8() +
-                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                   "<allow own=\"*\"/></policy></busconfig>\n");
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        while (!m_daemon.canReadLine()) {
-            if (!m_daemon.waitForReadyRead(10000)) {
-                qWarning("dbus-daemon did not start: %s", m_daemon.readAllStandardError().constData());
-                return false;
-            }
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-        m_name = QStringLiteral("mock-system-bus-") + QString::number(quintptr(this));
-        return connection().isConnected();
-    }
+    bool start() { return m_bus.start(); }
 
     // Puts UPower's mock on the bus; parameters is the template's JSON.
     bool startUPower(const QByteArray &parameters = "{}")
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address());
         m_mock.setProcessEnvironment(env);
         m_mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Debian's own Python has python3-dbusmock; another one on PATH may not.
@@ -89,7 +56,7 @@ public:
     bool startScript(const QString &script, const QStringList &arguments, const QString &name)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address());
         m_mock.setProcessEnvironment(env);
         m_mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_mock.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
@@ -114,8 +81,8 @@ public:
                     const QProcessEnvironment &extra = QProcessEnvironment())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
         env.insert(extra);
         auto *process = new QProcess;
         process->setProcessEnvironment(env);
@@ -127,17 +94,7 @@ public:
     }
 
     // Ends a program spawn() started; true once it has gone.
-    static bool stop(QProcess *process)
-    {
-        if (process->state() == QProcess::NotRunning)
-            return true;
-        process->terminate();
-        if (!process->waitForFinished(5000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        return process->state() == QProcess::NotRunning;
-    }
+    static bool stop(QProcess *process) { return lumadeck::test::stopProcess(*process); }
 
     // Waits until name is (or is no longer) on the bus.
     bool waitForName(const QString &name, bool present = true, int timeoutMs = 10000) const
@@ -151,8 +108,8 @@ public:
         return false;
     }
 
-    QString address() const { return m_address; }
-    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, m_name); }
+    QString address() const { return m_bus.address(); }
+    QDBusConnection connection() const { return m_bus.connection(); }
 
     // What the mock logged since the last call ("GetAll <path> <interface>"
     // for every such call it answered), once every call sent on connection()
@@ -179,10 +136,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
+    lumadeck::test::PrivateBus m_bus{lumadeck::test::PrivateBus::Type::System};
     QProcess m_mock;
     QList<QProcess *> m_spawned;
-    QString m_address;
-    QString m_name;
 };

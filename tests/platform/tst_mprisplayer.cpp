@@ -47,16 +47,12 @@ class TestMprisPlayer final : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QString missing;
-        if (!playerToolsPresent(&missing))
-            QFAIL(qPrintable(QStringLiteral("%1 is missing (scripts/deps test installs it)").arg(missing)));
-        m_tone = makeTaggedTone(m_dir.path(), QStringLiteral("tone.ogg"), QStringLiteral("Test Tone"),
-                                QStringLiteral("Lumadeck Tester"), QStringLiteral("Fixtures"), 30);
+        const QString missing = missingPlayerTools();
+        if (!missing.isEmpty())
+            QFAIL(qPrintable(missing));
+        m_tone = makeToneFolder(m_dir.path(), QStringLiteral("Test Tone"), QStringLiteral("Lumadeck Tester"),
+                                QStringLiteral("Fixtures"), true);
         QVERIFY(!m_tone.isEmpty());
-        // mpv names the picture beside the file as the cover art.
-        QImage cover(48, 48, QImage::Format_RGB32);
-        cover.fill(Qt::blue);
-        QVERIFY(cover.save(m_dir.filePath(QStringLiteral("cover.png"))));
     }
 
     void init()

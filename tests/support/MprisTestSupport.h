@@ -5,11 +5,15 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "PrivateBus.h"
 
 // Real music players for tests: a private session bus, mpv with its MPRIS
 // plugin on it (no audio or video output), and tagged sound files made with
@@ -18,31 +22,18 @@ namespace lumadeck::test {
 
 inline constexpr char kMprisPlugin[] = "/usr/lib/mpv-mpris/mpris.so";
 
-// True when mpv, its MPRIS plugin, sox and dbus-daemon are installed (the
-// test group of scripts/deps installs them).
-inline bool playerToolsPresent(QString *missing)
+// Empty when mpv, its MPRIS plugin, sox and dbus-daemon are installed (the
+// test group of scripts/deps installs them); else what is missing, as a
+// failure message.
+inline QString missingPlayerTools()
 {
     for (const char *tool : {"mpv", "sox", "dbus-daemon"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            *missing = QString::fromLatin1(tool);
-            return false;
-        }
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QStringLiteral("%1 is missing (scripts/deps test installs it)").arg(QString::fromLatin1(tool));
     }
-    if (!QFile::exists(QString::fromLatin1(kMprisPlugin))) {
-        *missing = QString::fromLatin1(kMprisPlugin);
-        return false;
-    }
-    return true;
-}
-
-inline void stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished(5000);
+    if (!QFile::exists(QString::fromLatin1(kMprisPlugin)))
+        return QStringLiteral("%1 is missing (scripts/deps test installs it)").arg(QString::fromLatin1(kMprisPlugin));
+    return {};
 }
 
 // A sound file with title, artist and album tags, seconds long.
@@ -64,55 +55,29 @@ inline QString makeTaggedTone(const QString &folder, const QString &name, const 
     return path;
 }
 
-// A session bus of the test's own.
-class PrivateSessionBus final
+// A tagged 30 s tone, tone.ogg, in folder (made when missing); with a blue
+// cover.png beside it when asked, which mpv names as the cover art. Empty
+// when something fails.
+inline QString makeToneFolder(const QString &folder, const QString &title, const QString &artist, const QString &album,
+                              bool withCover)
 {
-    Q_DISABLE_COPY_MOVE(PrivateSessionBus)
+    if (!QDir().mkpath(folder))
+        return {};
+    const QString path = makeTaggedTone(folder, QStringLiteral("tone.ogg"), title, artist, album, 30);
+    if (path.isEmpty() || !withCover)
+        return path;
+    QImage cover(48, 48, QImage::Format_RGB32);
+    cover.fill(Qt::blue);
+    return cover.save(folder + QStringLiteral("/cover.png")) ? path : QString();
+}
 
+// A session bus of the test's own.
+class PrivateSessionBus final : public PrivateBus
+{
 public:
-    PrivateSessionBus() = default;
-    ~PrivateSessionBus()
-    {
-        QDBusConnection::disconnectFromBus(m_name);
-        stopProcess(m_daemon);
-    }
-
-    bool start()
-    {
-        const QString config = m_dir.filePath(QStringLiteral("session.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:path=" +
-                   m_dir.filePath(QStringLiteral("bus")).toUtf8() +
-                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                   "<allow own=\"*\"/></policy></busconfig>\n");
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        while (!m_daemon.canReadLine()) {
-            if (!m_daemon.waitForReadyRead(10000)) {
-                qWarning("dbus-daemon did not start: %s", m_daemon.readAllStandardError().constData());
-                return false;
-            }
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-        m_name = QStringLiteral("private-session-bus-") + QString::number(quintptr(this));
-        return connection().isConnected();
-    }
-
-    QString address() const { return m_address; }
-    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, m_name); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_address;
-    QString m_name;
+    PrivateSessionBus()
+        : PrivateBus(Type::Session)
+    {}
 };
 
 // mpv playing a file in a loop, with its MPRIS plugin on the given bus.
