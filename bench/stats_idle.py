@@ -46,6 +46,7 @@ for --compare):
 
   /usr/bin/python3 bench/stats_idle.py [--runs 3] [--duration 60] [--warmup 10]
       [--lookup http|https|off] [--lumadeck PATH] [--accessibility]
+      [--set KEY=JSON ...]
       [--compare [--conky PATH] [--minimal PATH]]
 """
 
@@ -66,9 +67,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
 
-from harness import Desktop, HarnessError, wait_until  # noqa: E402
-
-A11Y_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+from harness import Desktop, HarnessError  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -163,13 +162,13 @@ def lookup_server(kind, folder):
     return server, {"ipLookupHost": f"{scheme}://127.0.0.1:{server.server_address[1]}"}
 
 
-def start_lumadeck(desktop, app, lookup_settings, accessibility):
+def start_lumadeck(desktop, app, lookup_settings, accessibility, extra_settings=None):
     home = desktop.new_home()
     config = os.path.join(home["XDG_CONFIG_HOME"], "lumadeck")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "defaults.json"), "w") as f:
         # Not a first start: no welcome window.
-        json.dump({"launched": True, **lookup_settings}, f)
+        json.dump({"launched": True, **lookup_settings, **(extra_settings or {})}, f)
     env = desktop.app_env(home)
     if accessibility:
         env.pop("NO_AT_BRIDGE", None)
@@ -224,17 +223,29 @@ def main():
     parser.add_argument("--accessibility", action="store_true",
                         help="run an accessibility bus and keep Qt's bridge to it on, as on a desktop with a "
                              "screen reader")
+    parser.add_argument("--set", action="append", default=[], metavar="KEY=JSON",
+                        help="one more stored setting for Lumadeck, its value in JSON "
+                             "(nightModeEnabled=true); may be repeated")
     parser.add_argument("--conky", default="/usr/bin/conky")
     parser.add_argument("--minimal", default=os.path.join(SOURCE_DIR, "build", "bench", "bench_minimal_reader"))
     args = parser.parse_args()
+    extra_settings = {}
+    for item in args.set:
+        key, separator, value = item.partition("=")
+        if not separator or not key:
+            parser.error(f"--set takes KEY=JSON, not {item!r}")
+        try:
+            extra_settings[key] = json.loads(value)
+        except json.JSONDecodeError as error:
+            parser.error(f"--set {key}: the value is not JSON ({error})")
 
     results = []
     with tempfile.TemporaryDirectory() as folder, Desktop() as desktop:
         server, lookup_settings = lookup_server(args.lookup, folder)
         if args.accessibility:
-            desktop.spawn([A11Y_BUS_LAUNCHER, "--launch-immediately"], desktop.base_env(), name="a11y-bus")
-            wait_until(lambda: desktop.name_owner_pid("org.a11y.Bus"), 30, message="the accessibility bus")
-        programs = {"lumadeck": lambda: start_lumadeck(desktop, args.lumadeck, lookup_settings, args.accessibility)}
+            desktop.start_accessibility_bus(desktop.base_env())
+        programs = {"lumadeck": lambda: start_lumadeck(desktop, args.lumadeck, lookup_settings, args.accessibility,
+                                                   extra_settings)}
         if args.compare:
             config = os.path.join(folder, "conky.conf")
             conky_config(config)
@@ -253,7 +264,8 @@ def main():
 
     print(f"\n{args.runs} runs of {args.duration:g} s after {args.warmup:g} s warm-up; "
           f"lookup {args.lookup}, answered: {LookupHandler.requests}"
-          f"{'; accessibility bus on' if args.accessibility else ''}")
+          f"{'; accessibility bus on' if args.accessibility else ''}"
+          f"{''.join(f'; {key}={json.dumps(value)}' for key, value in extra_settings.items())}")
     for name in programs:
         print(name)
         for key, unit, label in (("cpu", "CPU-s/min", "processor time (ticks)"),

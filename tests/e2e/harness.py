@@ -33,7 +33,12 @@ import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WATCHER_SCRIPT = os.path.join(HERE, "sni_watcher.py")
+SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 PYTHON = "/usr/bin/python3"
+# The binary under test: LUMADECK_APP (ctest sets it), else the one in build/
+# next to the source tree.
+LUMADECK_APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
+A11Y_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -462,6 +467,15 @@ class Desktop:
             )
         except dbus.DBusException:
             return None
+
+    def start_accessibility_bus(self, env, timeout=30.0):
+        """Starts an accessibility bus for programs run with env (this
+        desktop's environment and a home); they find it through org.a11y.Bus
+        on the private session bus."""
+        if not os.access(A11Y_BUS_LAUNCHER, os.X_OK):
+            raise HarnessError(f"no {A11Y_BUS_LAUNCHER} (package at-spi2-core)")
+        self.spawn([A11Y_BUS_LAUNCHER, "--launch-immediately"], env, name="at-spi-bus-launcher")
+        wait_until(lambda: self.name_owner_pid("org.a11y.Bus"), timeout, message="the accessibility bus launcher")
 
     def get_property(self, service, path, interface, name, timeout=25.0):
         return self.bus.call_blocking(

@@ -19,15 +19,11 @@ import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from harness import LUMADECK_APP as APP  # noqa: E402
+from harness import LUMADECK_BUS_NAME as BUS_NAME  # noqa: E402
 from harness import Desktop, wait_until  # noqa: E402
 
-SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 MPRIS_PLUGIN = "/usr/lib/mpv-mpris/mpris.so"
-BUS_NAME = "org.pelmora.Lumadeck"
-OBJECT_PATH = "/org/pelmora/Lumadeck"
-INTERFACE = "org.pelmora.Lumadeck"
 PLAYER_INTERFACE = "org.mpris.MediaPlayer2.Player"
 
 MENU_HEIGHT = 44
@@ -45,9 +41,8 @@ TIMEOUT = 30
 
 class ControlsTest(unittest.TestCase):
     def setUp(self):
-        for path in (APP, BUS_LAUNCHER):
-            if not os.access(path, os.X_OK):
-                self.fail(f"{path} is missing (build lumadeck; scripts/deps test)")
+        if not os.access(APP, os.X_OK):
+            self.fail(f"{APP} is missing (build lumadeck)")
         for tool in ("mpv", "sox"):
             if shutil.which(tool) is None:
                 self.fail(f"{tool} is missing (scripts/deps test installs it)")
@@ -59,9 +54,7 @@ class ControlsTest(unittest.TestCase):
         self.home = self.desktop.new_home()
         env = self.desktop.base_env()
         env.update(self.home)
-        self.desktop.spawn([BUS_LAUNCHER, "--launch-immediately"], env, name="at-spi-bus-launcher")
-        wait_until(lambda: self.desktop.name_owner_pid("org.a11y.Bus"), TIMEOUT,
-                   message="the accessibility bus launcher")
+        self.desktop.start_accessibility_bus(env, TIMEOUT)
         self.atspi_env = env
 
     # The program, seen and driven as a screen reader does.

@@ -23,15 +23,11 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from harness import LUMADECK_APP as APP  # noqa: E402
+from harness import LUMADECK_BUS_NAME as BUS_NAME  # noqa: E402
 from harness import PYTHON, Desktop, wait_until  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
-APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-BUS_NAME = "org.pelmora.Lumadeck"
-OBJECT_PATH = "/org/pelmora/Lumadeck"
-INTERFACE = "org.pelmora.Lumadeck"
 PEER = os.path.join(HERE, "dnd_peer.py")
 ATSPI_SHELF = os.path.join(HERE, "atspi_shelf.py")
 ATSPI_FIGURES = os.path.join(HERE, "atspi_figures.py")
@@ -72,9 +68,7 @@ class ShelfDesktop:
         self.home = self.desktop.new_home()
         env = self.desktop.base_env()
         env.update(self.home)
-        self.desktop.spawn([BUS_LAUNCHER, "--launch-immediately"], env, name="at-spi-bus-launcher")
-        wait_until(lambda: self.desktop.name_owner_pid("org.a11y.Bus"), START_TIMEOUT,
-                   message="the accessibility bus launcher")
+        self.desktop.start_accessibility_bus(env, START_TIMEOUT)
         self.a11y_env = dict(env)
         self.folder = os.path.join(self.desktop.root, "files")
         os.mkdir(self.folder)
@@ -228,8 +222,6 @@ class ShelfTestCase(unittest.TestCase):
     def setUp(self):
         if not os.access(APP, os.X_OK):
             self.fail(f"no lumadeck binary at {APP} (set LUMADECK_APP)")
-        if not os.access(BUS_LAUNCHER, os.X_OK):
-            self.fail(f"no {BUS_LAUNCHER} (package at-spi2-core)")
         self.env = ShelfDesktop(self)
 
     def shelve(self, names, extra_lines=()):

@@ -28,12 +28,10 @@ import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import LUMADECK_BUS_NAME, Desktop, wait_until  # noqa: E402
+from harness import LUMADECK_APP as APP  # noqa: E402
+from harness import LUMADECK_BUS_NAME as BUS_NAME  # noqa: E402
+from harness import Desktop, wait_until  # noqa: E402
 
-SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-APP = os.environ.get("LUMADECK_APP") or os.path.join(SOURCE_DIR, "build", "lumadeck")
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-BUS_NAME = LUMADECK_BUS_NAME
 MENU_HEIGHT = 44  # the page switch above the page
 
 # Bounds on waiting for a condition, not performance limits.
@@ -98,19 +96,13 @@ class StatsTestCase(unittest.TestCase):
     def setUp(self):
         if not os.access(APP, os.X_OK):
             self.fail(f"no lumadeck binary at {APP} (set LUMADECK_APP)")
-        if not os.access(BUS_LAUNCHER, os.X_OK):
-            self.fail(f"no {BUS_LAUNCHER} (package at-spi2-core)")
         self.desktop = Desktop()
         self.addCleanup(self.desktop.stop)
         self.desktop.start()
         self.home = self.desktop.new_home()
         env = self.desktop.base_env()
         env.update(self.home)
-        # The accessibility bus, found by programs through org.a11y.Bus on
-        # the private session bus.
-        self.desktop.spawn([BUS_LAUNCHER, "--launch-immediately"], env, name="at-spi-bus-launcher")
-        wait_until(lambda: self.desktop.name_owner_pid("org.a11y.Bus"), START_TIMEOUT,
-                   message="the accessibility bus launcher")
+        self.desktop.start_accessibility_bus(env, START_TIMEOUT)
         self.a11y = Accessibility(env)
 
     def app_env(self):
