@@ -82,21 +82,12 @@ void BluezBluetooth::start()
         notifyIfChanged();
         return;
     }
-    m_watcher.setConnection(m_bus);
-    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
-    m_watcher.addWatchedService(service);
-    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString &, const QString &, const QString &newOwner) {
-                if (!newOwner.isEmpty()) {
-                    refresh();
-                    return;
-                }
-                ++m_generation;
-                m_running = false;
-                m_powered = false;
-                follow({});
-                notifyIfChanged();
-            });
+    dbus::followOwner(m_watcher, m_bus, service, this, [this](bool present) {
+        if (present)
+            refresh();
+        else
+            setGone();
+    });
     m_bus.connect(service, u"/"_s, objectManagerInterface, u"InterfacesAdded"_s, this, SLOT(objectsChanged()));
     m_bus.connect(service, u"/"_s, objectManagerInterface, u"InterfacesRemoved"_s, this, SLOT(objectsChanged()));
     refresh();
@@ -121,10 +112,7 @@ void BluezBluetooth::refresh()
                         if (dbus::isError(reply)) {
                             if (!dbus::isMissing(reply))
                                 qCWarning(lcBluetooth) << "BlueZ:" << dbus::plainError(reply);
-                            m_running = false;
-                            m_powered = false;
-                            follow({});
-                            notifyIfChanged();
+                            setGone();
                             return;
                         }
                         const std::map<QString, bool> found = adapters(reply);
@@ -138,6 +126,15 @@ void BluezBluetooth::refresh()
                         }
                         notifyIfChanged();
                     });
+}
+
+void BluezBluetooth::setGone()
+{
+    ++m_generation;
+    m_running = false;
+    m_powered = false;
+    follow({});
+    notifyIfChanged();
 }
 
 void BluezBluetooth::follow(const QString &adapter)

@@ -38,6 +38,8 @@ private Q_SLOTS:
 
 private:
     void refresh();
+    // BlueZ left the bus or could not be asked: no adapter, nothing on.
+    void setGone();
     void follow(const QString &adapter);
 
     QDBusConnection m_bus;

@@ -48,6 +48,18 @@ QDBusMessage propertySet(const QString &service, const QString &path, const QStr
                       {interface, name, QVariant::fromValue(QDBusVariant(value))});
 }
 
+void followOwner(QDBusServiceWatcher &watcher, const QDBusConnection &bus, const QString &service, QObject *context,
+                 std::function<void(bool present)> present)
+{
+    watcher.setConnection(bus);
+    watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    watcher.addWatchedService(service);
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceOwnerChanged, context,
+                     [present = std::move(present)](const QString &, const QString &, const QString &newOwner) {
+                         present(!newOwner.isEmpty());
+                     });
+}
+
 void callAsync(const QDBusConnection &bus, const QDBusMessage &call, QObject *context,
                std::function<void(const QDBusMessage &reply)> done, int timeoutMs)
 {

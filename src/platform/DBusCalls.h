@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -27,6 +28,12 @@ QDBusMessage propertySet(const QString &service, const QString &path, const QStr
 // done is dropped with context.
 void callAsync(const QDBusConnection &bus, const QDBusMessage &call, QObject *context,
                std::function<void(const QDBusMessage &reply)> done, int timeoutMs = kDefaultTimeoutMs);
+
+// Follows service on bus through watcher: present(true) each time it gets an
+// owner (it started, or restarted under a new one), present(false) when it
+// leaves. Runs on context's thread.
+void followOwner(QDBusServiceWatcher &watcher, const QDBusConnection &bus, const QString &service, QObject *context,
+                 std::function<void(bool present)> present);
 
 // The value of a Properties.Get reply; invalid for an error or another shape.
 QVariant propertyValue(const QDBusMessage &reply);

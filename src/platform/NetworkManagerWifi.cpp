@@ -69,16 +69,12 @@ void NetworkManagerWifi::start()
         notifyIfChanged();
         return;
     }
-    m_watcher.setConnection(m_bus);
-    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
-    m_watcher.addWatchedService(service);
-    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString &, const QString &, const QString &newOwner) {
-                if (newOwner.isEmpty())
-                    setRunning(false);
-                else
-                    refresh();
-            });
+    dbus::followOwner(m_watcher, m_bus, service, this, [this](bool present) {
+        if (present)
+            refresh();
+        else
+            setRunning(false);
+    });
     m_bus.connect(service, path, propertiesInterface, u"PropertiesChanged"_s, this,
                   SLOT(propertiesChanged(QDBusMessage)));
     // Versions before 1.2 announce changes only with a signal of their own.

@@ -57,16 +57,12 @@ void NotificationServerDnd::start()
         drop(tr("There is no session bus."));
         return;
     }
-    m_watcher.setConnection(m_bus);
-    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
-    m_watcher.addWatchedService(notificationsService);
-    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString &, const QString &, const QString &newOwner) {
-                if (newOwner.isEmpty())
-                    drop(tr("No notification server is running."));
-                else
-                    identify();
-            });
+    dbus::followOwner(m_watcher, m_bus, notificationsService, this, [this](bool present) {
+        if (present)
+            identify();
+        else
+            drop(tr("No notification server is running."));
+    });
     identify();
 }
 
