@@ -21,15 +21,10 @@ ActivationStrip::ActivationStrip(QScreen *screen)
 
 ActivationStrip::~ActivationStrip() = default;
 
-void ActivationStrip::orderFront()
+void ActivationStrip::showOnTop()
 {
     setVisible(true);
     raise();
-}
-
-void ActivationStrip::orderOut()
-{
-    setVisible(false);
 }
 
 bool ActivationStrip::event(QEvent *event)

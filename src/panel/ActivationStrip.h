@@ -18,8 +18,8 @@ public:
     explicit ActivationStrip(QScreen *screen = nullptr);
     ~ActivationStrip() override;
 
-    void orderFront();
-    void orderOut();
+    // Shows the strip above the windows already shown.
+    void showOnTop();
 
 Q_SIGNALS:
     void mouseEntered();

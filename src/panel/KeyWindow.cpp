@@ -10,16 +10,11 @@ KeyWindow::KeyWindow(QWidget *parent)
 
 KeyWindow::~KeyWindow() = default;
 
-void KeyWindow::makeKeyAndOrderFront()
+void KeyWindow::showActivated()
 {
     show();
     raise();
     activateWindow();
-}
-
-void KeyWindow::orderOut()
-{
-    hide();
 }
 
 } // namespace lumadeck

@@ -17,10 +17,8 @@ public:
     explicit KeyWindow(QWidget *parent = nullptr);
     ~KeyWindow() override;
 
-    bool canBecomeKeyWindow() const { return true; }
     // Shows, raises and activates the window.
-    void makeKeyAndOrderFront();
-    void orderOut();
+    void showActivated();
 };
 
 } // namespace lumadeck

@@ -88,7 +88,7 @@ void TrackingController::enableTracking()
     updateTrackingWindow();
     updateTrackingRect();
     if (!panelVisible)
-        m_strip->orderFront();
+        m_strip->showOnTop();
 }
 
 void TrackingController::disableTracking()
@@ -98,7 +98,7 @@ void TrackingController::disableTracking()
         m_mouseHook->stop();
     // With the strip gone a pending show has nothing left to confirm it.
     m_triggerTimer.stop();
-    m_strip->orderOut();
+    m_strip->hide();
 }
 
 void TrackingController::windowDidResize()
@@ -186,7 +186,7 @@ void TrackingController::onMouseMove(const QPointF &point)
 
 void TrackingController::panelWillShow()
 {
-    m_strip->orderOut();
+    m_strip->hide();
 }
 
 void TrackingController::panelWillHide()
@@ -200,7 +200,7 @@ void TrackingController::panelDidHide()
     if (!m_trackingEnabled)
         return;
     updateTrackingWindow();
-    m_strip->orderFront();
+    m_strip->showOnTop();
 }
 
 } // namespace lumadeck
