@@ -196,17 +196,22 @@ QUrl ThemeServerClient::serverFromSetting(const std::optional<QString> &setting)
     const bool local = scheme == "http"_L1 && isLoopbackHost(url.host());
     if (!url.isValid() || url.host().isEmpty() || !(secure || local) || !url.userInfo().isEmpty() || url.hasQuery() ||
         url.hasFragment()) {
+        // Not the hosted server instead: themes meant for the user's own
+        // server must not go to another one.
         qCWarning(lcThemeServer).noquote()
-            << "The theme server address" << *setting << "is not an https address (or http on this machine); using"
-            << defaultServer().toString();
-        return defaultServer();
+            << "The theme server address" << *setting
+            << "is not an https address (or http on this machine); nothing is sent until it is put right";
+        return {};
     }
     return url;
 }
 
 QUrl ThemeServerClient::server() const
 {
-    return serverFromSetting(m_settings->read(keys::ThemeServerURL));
+    // As stored: the key table would read a bad address as the default.
+    if (!m_settings->contains(keys::ThemeServerURL))
+        return defaultServer();
+    return serverFromSetting(m_settings->value(keys::ThemeServerURL).toString());
 }
 
 QUrl ThemeServerClient::endpoint(QLatin1StringView path) const
@@ -256,6 +261,11 @@ void ThemeServerClient::perform(Operation operation, bool retry)
     m_queued.reset();
     if (!retry)
         m_sessionStarts = 0;
+    if (server().isEmpty()) {
+        finishWithErrorWithMessage(u"The theme server address in the settings (\"themeServerURL\") is not an https "
+                                   "address, or http on this machine."_s);
+        return;
+    }
     if (!m_sessionServer.isEmpty() && m_sessionServer != server())
         dropSession();
     if (sessionValid()) {

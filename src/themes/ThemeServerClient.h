@@ -61,8 +61,9 @@ public:
     ~ThemeServerClient() override;
 
     // The base address stored under "themeServerURL": an https address, or
-    // an http one on a loopback host (a local server). Anything else, or no
-    // setting, gives the hosted server.
+    // an http one on a loopback host (a local server). No setting gives the
+    // hosted server; anything else gives an empty address, and the client
+    // then sends nothing and says why.
     static QUrl serverFromSetting(const std::optional<QString> &setting);
     static QUrl defaultServer();
     QUrl server() const;

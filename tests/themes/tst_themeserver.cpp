@@ -212,14 +212,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("server");
-        const QString fallback = QString(keys::ThemeServerURL.defaultValue);
+        const QString refused;
         QTest::newRow("https") << u"https://themes.example.org/api"_s << u"https://themes.example.org/api"_s;
         QTest::newRow("http on loopback") << u"http://127.0.0.1:8080"_s << u"http://127.0.0.1:8080"_s;
         QTest::newRow("http on localhost") << u"http://localhost:8080"_s << u"http://localhost:8080"_s;
-        QTest::newRow("http elsewhere") << u"http://themes.example.org"_s << fallback;
-        QTest::newRow("other scheme") << u"ftp://themes.example.org"_s << fallback;
-        QTest::newRow("with user") << u"https://me:pw@themes.example.org"_s << fallback;
-        QTest::newRow("not an address") << u"themes"_s << fallback;
+        QTest::newRow("http elsewhere") << u"http://themes.example.org"_s << refused;
+        QTest::newRow("other scheme") << u"ftp://themes.example.org"_s << refused;
+        QTest::newRow("with user") << u"https://me:pw@themes.example.org"_s << refused;
+        QTest::newRow("not an address") << u"themes"_s << refused;
     }
 
     void serverAddressFromSetting()
@@ -229,6 +229,24 @@ private Q_SLOTS:
         QCOMPARE(ThemeServerClient::serverFromSetting(setting).toString(), server);
         QCOMPARE(ThemeServerClient::serverFromSetting(std::nullopt).toString(),
                  QString(keys::ThemeServerURL.defaultValue));
+    }
+
+    // A server address that cannot be used sends nothing anywhere: not to
+    // the hosted server in its place either.
+    void unusableServerAddressSendsNothing()
+    {
+        seedTwoThemes();
+        presetRemote();
+        m_settings->setValue(keys::ThemeServerURL, m_server->url().toString().replace(u"http:"_s, u"htp:"_s));
+        const QJsonObject before = m_settings->toObject();
+        m_store->fetchThemes();
+        settle(1);
+        QCOMPARE(m_responses, QList<bool>{false});
+        QCOMPARE(m_alerts.size(), 1);
+        QVERIFY2(m_alerts.at(0).message.contains(u"themeServerURL"_s), qPrintable(m_alerts.at(0).message));
+        QVERIFY(m_server->requestLines().isEmpty());
+        QVERIFY(client()->server().isEmpty());
+        expectUntouched(before);
     }
 
     void listingOpensASessionFirstThenReusesIt()
