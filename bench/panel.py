@@ -92,7 +92,7 @@ def cpu(desktop, program, seconds):
     config = os.path.join(home["XDG_CONFIG_HOME"], "lumadeck")
     os.makedirs(config)
     with open(os.path.join(config, "defaults.json"), "w") as f:
-        json.dump({"launched": True, "location": "left"}, f)
+        json.dump({"launched": True, "location": "left", "ipLookupEnabled": False}, f)
     process = desktop.spawn([program], desktop.app_env(home), name="lumadeck")
 
     def serving():

@@ -7,6 +7,7 @@ is the installed desktop entry. Run by tests/package/fresh_install.sh in a
 fresh Debian 12 system after `apt install ./lumadeck_*.deb`.
 """
 
+import json
 import os
 import shlex
 import subprocess
@@ -30,6 +31,12 @@ class InstalledLumadeckTest(unittest.TestCase):
     def test_starts_from_its_desktop_entry_and_takes_commands(self):
         with Desktop() as desktop:
             home = desktop.new_home()
+            # Otherwise a fresh home, but the Stats page must not reach the
+            # public address service from a test.
+            config = os.path.join(home["XDG_CONFIG_HOME"], "lumadeck")
+            os.makedirs(config, exist_ok=True)
+            with open(os.path.join(config, "defaults.json"), "w") as f:
+                json.dump({"ipLookupEnabled": False}, f)
             env = desktop.app_env(home)
             # A launcher runs the Exec line without its field codes.
             argv = [arg for arg in shlex.split(desktop_entry(ENTRY)["Exec"]) if not arg.startswith("%")]
