@@ -126,7 +126,10 @@ void PanelController::setUp()
     m_statsViewController->setUp();
     // The Stats page keeps its labels and graphs current only while it can
     // be seen.
-    connect(m_window.get(), &OGPanel::shownChanged, m_statsViewController, &StatsViewController::setPanelShown);
+    connect(m_window.get(), &OGPanel::shownChanged, this, [this](bool shown) {
+        m_windowShown = shown;
+        updatePagesShown();
+    });
     connect(m_window.get(), &OGPanel::frameChanged, m_trackingController, &TrackingController::windowDidResize);
     connect(m_window.get(), &OGPanel::frameChanged, this, &PanelController::fitContentToFrame);
 
@@ -210,7 +213,7 @@ void PanelController::windowLocationUpdate()
         m_hiding = true;
         setPagesShown(false);
         m_trackingController->panelWillHide();
-        m_window->orderOut();
+        m_window->hide();
         m_trackingController->panelDidHide();
     }
     m_trackingController->updateTrackingWindow();
@@ -286,7 +289,7 @@ void PanelController::animatePanel(bool show)
     setPagesShown(show);
     if (show) {
         m_trackingController->panelWillShow();
-        m_window->makeKeyAndOrderFront();
+        m_window->showActivated();
     } else {
         m_trackingController->panelWillHide();
     }
@@ -313,7 +316,24 @@ void PanelController::animatePanel(bool show)
 
 void PanelController::setPagesShown(bool shown)
 {
-    m_controlsViewController->setPanelShown(shown);
+    m_pagesShown = shown;
+    updatePagesShown();
+}
+
+void PanelController::updatePagesShown()
+{
+    // Only the page in view does the work of being seen (polling, labels,
+    // graphs, lookups); the other one keeps at most its histories.
+    const bool controls = m_pagesShown && m_currentIndex == 0;
+    const bool stats = m_windowShown && m_currentIndex == 1;
+    if (controls != m_controlsShown) {
+        m_controlsShown = controls;
+        m_controlsViewController->setPanelShown(controls);
+    }
+    if (stats != m_statsShown) {
+        m_statsShown = stats;
+        m_statsViewController->setPanelShown(stats);
+    }
 }
 
 void PanelController::updateAnimating()
@@ -326,7 +346,7 @@ void PanelController::animationDidEnd()
     m_slide = nullptr;
     updateAnimating();
     if (m_hiding) {
-        m_window->orderOut();
+        m_window->hide();
         m_trackingController->panelDidHide();
     }
 }
@@ -348,6 +368,7 @@ void PanelController::menuPress(int index)
     else
         switchViews(m_controlsViewController->view(), m_statsViewController->view());
     m_currentIndex = index;
+    updatePagesShown();
 }
 
 void PanelController::showPage(int index)

@@ -133,6 +133,7 @@ private:
     void endResize();
     // Tells the Controls page whether the panel is shown.
     void setPagesShown(bool shown);
+    void updatePagesShown();
     void placeClosed();
     void placeOpen();
     void followScreen(QScreen *screen);
@@ -144,6 +145,12 @@ private:
 
     SettingsStore *m_settings;
     int m_currentIndex = 0;
+    // The panel on its way in or shown (m_pagesShown), its window mapped
+    // (m_windowShown), and what each page was last told.
+    bool m_pagesShown = false;
+    bool m_windowShown = false;
+    bool m_controlsShown = false;
+    bool m_statsShown = false;
     StatsViewController *m_statsViewController;
     ControlsViewController *m_controlsViewController;
     DropController *m_dropController;

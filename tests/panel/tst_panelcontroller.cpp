@@ -602,17 +602,32 @@ private Q_SLOTS:
         QVERIFY(!tracker->mouseHook()->isEnabled());
     }
 
-    // The Stats page keeps its figures current only while the panel is on
-    // screen: from the start of a slide in to the end of a slide out, and
-    // not after the panel is put back closed.
-    void statsPageFollowsThePanel()
+    // A page keeps its figures current only while it is in view: the Stats
+    // page from the start of a slide in to the end of a slide out, not while
+    // the Controls page is showing instead, and not after the panel is put
+    // back closed.
+    void onlyThePageInViewIsShown()
     {
         PanelController *panel = start({{keys::AnimationDuration.name, 0.05}});
         StatsViewController *stats = panel->statsViewController();
+        const MusicViewController *music = panel->controlsViewController()->musicController();
+        panel->showPage(1);
+        waitIdle();
         QVERIFY(!stats->isPanelShown());
         panel->animatePanel(true);
         QVERIFY(stats->isPanelShown());
+        QVERIFY(!music->isPanelShown());
         waitIdle();
+
+        panel->showPage(0);
+        QVERIFY(!stats->isPanelShown());
+        QVERIFY(music->isPanelShown());
+        waitIdle();
+        panel->showPage(1);
+        QVERIFY(stats->isPanelShown());
+        QVERIFY(!music->isPanelShown());
+        waitIdle();
+
         panel->animatePanel(false);
         QVERIFY(stats->isPanelShown());
         waitIdle();
