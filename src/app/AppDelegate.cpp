@@ -5,6 +5,7 @@
 #include "app/preferences/DisplayViewController.h"
 #include "app/preferences/GeneralViewController.h"
 #include "app/preferences/PreferencesWindowController.h"
+#include "app/preferences/ThemeBrowserController.h"
 #include "app/preferences/ThemeViewController.h"
 #include "core/Alerts.h"
 #include "core/NotificationCenter.h"
@@ -12,29 +13,65 @@
 #include "core/SettingsStore.h"
 #include "panel/PanelControlling.h"
 #include "panel/TrackingController.h"
+#include "platform/DesktopPictureLookup.h"
 #include "themes/ThemeManager.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcApp, "lumadeck.app")
 
 namespace lumadeck {
 
 namespace {
-AppDelegate *g_shared = nullptr;
+// How old the theme browser's desktop picture may get while it is shown.
+constexpr qint64 kDesktopPictureRefreshMs = 5000;
+
+// Puts the primary screen's desktop picture behind the theme browser's
+// list. The browser asks every second while it is shown and takes what is
+// known at once; the desktop is asked again in the background when its last
+// answer is older than kDesktopPictureRefreshMs, so an open browser follows
+// a new picture and a closed one costs nothing.
+void showDesktopPictureIn(ThemeBrowserController *browser)
+{
+    auto *lookup = new DesktopPictureLookup(browser);
+    struct Known {
+        QString path;
+        QElapsedTimer asked;
+    };
+    auto known = std::make_shared<Known>();
+    QObject::connect(lookup, &DesktopPictureLookup::found, browser, [known](const QList<DesktopPicture> &pictures) {
+        const qsizetype primary = QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen());
+        known->path = pictures.value(std::max<qsizetype>(primary, 0)).path;
+    });
+    browser->setDesktopPictureLookup([lookup, known] {
+        if (!known->asked.isValid() || known->asked.hasExpired(kDesktopPictureRefreshMs)) {
+            known->asked.start();
+            QStringList screens;
+            for (const QScreen *screen : QGuiApplication::screens())
+                screens << screen->name();
+            lookup->lookUp(screens);
+        }
+        return known->path;
+    });
 }
+
+} // namespace
 
 AppDelegate::AppDelegate(SettingsStore *settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
-    g_shared = this;
     m_menuCloseTimer.setSingleShot(true);
     m_menuCloseTimer.setInterval(kMenuCloseDelayMs);
     connect(&m_menuCloseTimer, &QTimer::timeout, this, &AppDelegate::finishMenuClose);
@@ -44,13 +81,6 @@ AppDelegate::~AppDelegate()
 {
     delete m_settingsController;
     delete m_menu;
-    if (g_shared == this)
-        g_shared = nullptr;
-}
-
-AppDelegate *AppDelegate::shared()
-{
-    return g_shared;
 }
 
 void AppDelegate::setPanelController(PanelControlling *panel)
@@ -170,6 +200,7 @@ void AppDelegate::setupSettings()
                                                     m_settings, NotificationCenter::defaultCenter());
     auto *about = new AboutViewController;
     connect(about, &AboutViewController::checkForUpdatesRequested, this, &AppDelegate::checkUpdates);
+    showDesktopPictureIn(m_themeViewController->browserController());
     m_panes = {general, m_displayViewController, m_themeViewController, about};
     for (PreferencePane *pane : std::as_const(m_panes))
         pane->setPanel(m_panelController);

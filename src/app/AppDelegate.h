@@ -26,7 +26,8 @@ class WelcomeController;
 
 // The root of the object graph: owns the tray item and its menu and the
 // preferences window, runs the start-up sequence and answers the menu
-// commands. Reachable everywhere as AppDelegate::shared().
+// commands. The composition root (main) creates it and hands it what it
+// wires together.
 class AppDelegate final : public QObject
 {
     Q_OBJECT
@@ -38,8 +39,6 @@ public:
 
     explicit AppDelegate(SettingsStore *settings, QObject *parent = nullptr);
     ~AppDelegate() override;
-
-    static AppDelegate *shared();
 
     // Objects the application creates before start-up; none is owned here.
     // The panel also reaches the preference panes once they exist.

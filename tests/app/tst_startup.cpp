@@ -2,6 +2,7 @@
 #include "app/WelcomeController.h"
 #include "app/preferences/PreferencePane.h"
 #include "app/preferences/PreferencesWindowController.h"
+#include "app/preferences/ThemeBrowserController.h"
 #include "app/preferences/ThemeViewController.h"
 #include "core/Alerts.h"
 #include "core/NotificationCenter.h"
@@ -12,9 +13,12 @@
 #include "themes/ThemeManager.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -236,6 +240,31 @@ private Q_SLOTS:
         QCOMPARE(prefs->selectedViewController()->identifier(), u"theme"_s);
         QCOMPARE(prefs->selectedViewController(), static_cast<PreferencePane *>(m_delegate->themeViewController()));
         prefs->hide();
+    }
+
+    void themeBrowserShowsTheDesktopPicture()
+    {
+        // A desktop whose picture pcmanfm keeps, and no theme server to ask.
+        const QString picture = m_home->filePath(u"picture.png"_s);
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(picture));
+        QVERIFY(QDir().mkpath(m_home->filePath(u"config/pcmanfm/default"_s)));
+        QFile conf(m_home->filePath(u"config/pcmanfm/default/desktop-items-0.conf"_s));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[*]\nwallpaper_mode=crop\nwallpaper=" + picture.toUtf8() + "\n");
+        conf.close();
+        const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+        qputenv("XDG_CURRENT_DESKTOP", "LXDE");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CURRENT_DESKTOP", desktop); });
+        start({{u"launched"_s, true}});
+        m_themeSettings->setValue(keys::ThemeServerURL, u"http://127.0.0.1:9"_s);
+
+        ThemeBrowserController *browser = m_delegate->themeViewController()->browserController();
+        browser->show();
+        QTRY_COMPARE_WITH_TIMEOUT(browser->wallpaperPath(), picture, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->image().isNull(), 10000);
+        browser->hide();
     }
 
     void statusMenuHasItsEntriesInOrder()
