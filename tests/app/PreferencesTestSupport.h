@@ -5,14 +5,25 @@
 #include "panel/PanelControlling.h"
 #include "platform/GlobalShortcutBinder.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QScreen>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
 namespace lumadeck::test {
+
+// Runs a checkbox's Toggle action, as a screen reader does.
+inline void toggleAccessibly(QWidget *control)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible && accessible->actionInterface());
+    QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+}
 
 // Records what the preferences ask of the screen-edge tracker.
 class FakeTracker final : public TrackingControlling

@@ -35,14 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void toggleAccessibly(QWidget *control)
-{
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
-    QVERIFY(accessible && accessible->actionInterface());
-    QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
-    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-}
-
 qreal opacityOf(const QLabel *label)
 {
     const auto *effect = qobject_cast<const QGraphicsOpacityEffect *>(label->graphicsEffect());

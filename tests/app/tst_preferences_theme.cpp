@@ -1,3 +1,4 @@
+#include "PreferencesTestSupport.h"
 #include "app/preferences/ColorWell.h"
 #include "app/preferences/ThemeListModel.h"
 #include "app/preferences/ThemeViewController.h"
@@ -313,6 +314,20 @@ private Q_SLOTS:
         QCOMPARE(m_updates, 3);
     }
 
+    // A screen reader's Toggle is the user's choice, as a click is.
+    void toggleActionStoresBothCheckboxes()
+    {
+        start(u"100"_s);
+        test::toggleAccessibly(m_pane->vibrantLabelsButton());
+        QVERIFY(m_store->theme()->enableVibrancy());
+        QVERIFY(!m_pane->colorWell(Well::Label)->isEnabled());
+
+        QVERIFY(m_pane->ipLookupButton()->isChecked());
+        test::toggleAccessibly(m_pane->ipLookupButton());
+        QCOMPARE(m_settings->read(keys::IpLookupEnabled), false);
+        QVERIFY(!m_pane->ipLookupHostField()->isEnabled());
+    }
+
     void materialAndEdgesAreEditedAndSaved()
     {
         start(u"200"_s);
@@ -497,6 +512,25 @@ private Q_SLOTS:
         host->clear();
         Q_EMIT host->editingFinished();
         QVERIFY(!m_settings->contains(keys::IpLookupHost));
+        QVERIFY(m_pane->ipLookupHostError()->isHidden());
+
+        // Another program's edits of the file show while the pane is open.
+        QVERIFY(m_settings->flush());
+        SettingsStore editor(m_settings->filePath());
+        editor.setValue(keys::IpLookupEnabled, false);
+        editor.setValue(keys::IpLookupHost, u"ftp://ip.example.org"_s);
+        QVERIFY(editor.flush());
+        m_settings->reload();
+        QVERIFY(!lookup->isChecked());
+        QVERIFY(!host->isEnabled());
+        QCOMPARE(host->text(), u"ftp://ip.example.org"_s);
+        QVERIFY(!m_pane->ipLookupHostError()->isHidden());
+        editor.setValue(keys::IpLookupEnabled, true);
+        editor.remove(keys::IpLookupHost);
+        QVERIFY(editor.flush());
+        m_settings->reload();
+        QVERIFY(lookup->isChecked());
+        QVERIFY(host->text().isEmpty());
         QVERIFY(m_pane->ipLookupHostError()->isHidden());
     }
 };

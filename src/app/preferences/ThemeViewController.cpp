@@ -157,7 +157,8 @@ ThemeViewController::ThemeViewController(ThemeManager *themes, SettingsStore *se
             &ThemeViewController::tableViewSelectionDidChange);
     connect(m_materialButton, &QComboBox::activated, this, &ThemeViewController::materialPress);
     connect(m_graphBorderStyleButton, &QComboBox::activated, this, &ThemeViewController::graphBorderStylePress);
-    connect(m_vibrantLabelsButton, &QCheckBox::clicked, this, &ThemeViewController::vibrantPress);
+    // toggled, not clicked: a screen reader's Toggle counts as the user's.
+    connect(m_vibrantLabelsButton, &QCheckBox::toggled, this, &ThemeViewController::vibrantPress);
     connect(m_saveButton, &QPushButton::clicked, this, &ThemeViewController::saveMenuPress);
     connect(m_saveAsButton, &QPushButton::clicked, this, &ThemeViewController::saveAsMenuPress);
     connect(m_resetButton, &QPushButton::clicked, this, &ThemeViewController::resetPress);
@@ -275,7 +276,30 @@ void ThemeViewController::buildLookupControls()
     m_ipLookupHostError->setWordWrap(true);
     m_ipLookupHostError->hide();
 
-    m_ipLookupButton->setChecked(m_settings->read(keys::IpLookupEnabled));
+    showLookupSwitch();
+    showLookupHost();
+    connect(m_ipLookupButton, &QCheckBox::toggled, this, &ThemeViewController::ipLookupPress);
+    connect(m_ipLookupHostField, &QLineEdit::editingFinished, this, &ThemeViewController::ipLookupHostPress);
+    // The settings file may be edited while the pane is open.
+    connect(m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        if (key == keys::IpLookupEnabled.name)
+            showLookupSwitch();
+        else if (key == keys::IpLookupHost.name)
+            showLookupHost();
+    });
+}
+
+void ThemeViewController::showLookupSwitch()
+{
+    {
+        const QSignalBlocker shown(m_ipLookupButton);
+        m_ipLookupButton->setChecked(m_settings->read(keys::IpLookupEnabled));
+    }
+    m_ipLookupHostField->setEnabled(m_ipLookupButton->isChecked());
+}
+
+void ThemeViewController::showLookupHost()
+{
     // What is stored, as it is: a value the lookup cannot use is shown with
     // the reason, so it can be put right here.
     const QString storedHost = m_settings->value(keys::IpLookupHost).toString();
@@ -284,10 +308,9 @@ void ThemeViewController::buildLookupControls()
         m_ipLookupHostError->setText(tr("The stored lookup service is not an http or https address, so the lookup "
                                         "is off until it is put right."));
         m_ipLookupHostError->show();
+    } else {
+        m_ipLookupHostError->hide();
     }
-    m_ipLookupHostField->setEnabled(m_ipLookupButton->isChecked());
-    connect(m_ipLookupButton, &QCheckBox::clicked, this, &ThemeViewController::ipLookupPress);
-    connect(m_ipLookupHostField, &QLineEdit::editingFinished, this, &ThemeViewController::ipLookupHostPress);
 }
 
 QIcon ThemeViewController::toolbarItemImage() const
@@ -356,7 +379,10 @@ void ThemeViewController::showTheme()
     m_materialButton->setCurrentIndex(m_materialButton->findData(theme->material()));
     const QSignalBlocker edgeBlocker(m_graphBorderStyleButton);
     m_graphBorderStyleButton->setCurrentIndex(m_graphBorderStyleButton->findData(int(theme->graphBorderStyle())));
-    m_vibrantLabelsButton->setChecked(vibrant);
+    {
+        const QSignalBlocker shown(m_vibrantLabelsButton);
+        m_vibrantLabelsButton->setChecked(vibrant);
+    }
     updateEnabledButtons();
 }
 

@@ -130,6 +130,9 @@ private:
     void edited();
     void ipLookupPress();
     void ipLookupHostPress();
+    // The lookup's switch and service as stored.
+    void showLookupSwitch();
+    void showLookupHost();
     QFileDialog *openFileDialog(bool save);
 
     ThemeManager *m_themes;
