@@ -191,7 +191,14 @@ int main(int argc, char *argv[])
                              lookupCoordinates = Coordinates{*info.latitude, *info.longitude};
                      });
     LocationChain location(
-        &geoClue, [&lookupCoordinates] { return lookupCoordinates; },
+        &geoClue,
+        // Only while the lookup is on: switching it off also withdraws what
+        // it found.
+        [&lookupCoordinates, settings]() -> std::optional<Coordinates> {
+            if (!settings->read(keys::IpLookupEnabled))
+                return std::nullopt;
+            return lookupCoordinates;
+        },
         [settings]() -> std::optional<Coordinates> {
             const auto latitude = settings->read(keys::Latitude);
             const auto longitude = settings->read(keys::Longitude);

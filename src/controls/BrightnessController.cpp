@@ -9,9 +9,13 @@
 #include "ui/VibrantSlider.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QWidget>
 
 #include <cmath>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcBrightness, "lumadeck.brightness")
 
 namespace lumadeck {
 
@@ -28,10 +32,18 @@ BrightnessController::BrightnessController(const QList<BrightnessBackend *> &bac
 {
     m_timer.setInterval(kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &BrightnessController::updateStatus);
+    // A refusal is logged once, not at every step of a drag.
+    auto lastFailure = std::make_shared<QString>();
     for (BrightnessBackend *backend : std::as_const(m_backends)) {
         connect(backend, &BrightnessBackend::levelRead, this, [this, backend](double level) {
             if (backend == m_backend)
                 levelRead(level);
+        });
+        connect(backend, &BrightnessBackend::failed, this, [lastFailure](const QString &message) {
+            if (message == *lastFailure)
+                return;
+            *lastFailure = message;
+            qCWarning(lcBrightness).noquote() << message;
         });
     }
 

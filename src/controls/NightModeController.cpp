@@ -54,6 +54,15 @@ NightModeController::NightModeController(GammaController *gamma, LocationSource 
     connect(&m_autoTimer, &QTimer::timeout, this, &NightModeController::updateTemperature);
     if (m_locationSource)
         connect(m_locationSource, &LocationSource::located, this, &NightModeController::located);
+    if (m_gamma) {
+        // Logged once, not at every step of a walk.
+        connect(m_gamma, &GammaController::failed, this, [lastFailure = QString()](const QString &message) mutable {
+            if (message == lastFailure)
+                return;
+            lastFailure = message;
+            qCWarning(lcNight).noquote() << message;
+        });
+    }
     if (m_owners) {
         connect(m_owners, &GammaOwners::found, this, [](const QStringList &found) {
             if (!found.isEmpty())
@@ -266,7 +275,7 @@ void NightModeController::updateTemperature()
     if (!m_button->state()) {
         m_timer.stop();
         if (m_gamma)
-            m_gamma->restore();
+            m_gamma->clearColorTemp();
         updateUI();
         return;
     }

@@ -185,6 +185,14 @@ double GammaController::getCurrentTemp() const
     return temperatureFromColor(Color::fromRgb(formula.redMax, formula.greenMax, formula.blueMax, 1.0));
 }
 
+void GammaController::clearColorTemp()
+{
+    if (m_brightnessLevel >= 1.0)
+        restore();
+    else
+        setColorTemp(kNeutralKelvin);
+}
+
 void GammaController::restore()
 {
     if (!m_changed)

@@ -64,6 +64,9 @@ public:
     // The temperature of the colour of the current maxima.
     double getCurrentTemp() const;
 
+    // Night mode ended: the colour goes back to neutral. At full brightness
+    // that is restore(); a screen the brightness pane dims stays dimmed.
+    void clearColorTemp();
     // Writes the saved ramps back and forgets every change: neutral
     // formula, full brightness. Does nothing when nothing was changed.
     void restore();

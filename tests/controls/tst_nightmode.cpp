@@ -133,6 +133,28 @@ private Q_SLOTS:
         QCOMPARE(m_pane->height(), NightModeController::kHeaderHeight);
     }
 
+    void offKeepsTheSoftwareDimming()
+    {
+        create({{u"nightModeTemp"_s, 3000}});
+        m_pane->globalUpdate();
+        QTest::qWait(50); // the queued restore
+        GammaDimming dimming(m_gamma.get());
+        dimming.set(0.5);
+        QTest::mouseClick(m_pane->button(), Qt::LeftButton);
+        waitSettled();
+        QVERIFY(std::abs(screenKelvin() - 3000) < 20);
+
+        // Night mode off: the colour is neutral again, the screen still at
+        // half brightness.
+        QTest::mouseClick(m_pane->button(), Qt::LeftButton);
+        QVERIFY(m_gamma->isChanged());
+        QCOMPARE(m_gamma->brightnessLevel(), 0.5);
+        QVERIFY(std::abs(screenKelvin() - GammaController::kNeutralKelvin) < 20);
+        // The screen's top entries sit at half of full output.
+        for (const QList<quint16> *ramp : {&m_screen->ramps.red, &m_screen->ramps.green, &m_screen->ramps.blue})
+            QVERIFY2(std::abs(ramp->back() - 0.5 * 65535) < 0.01 * 65535, qPrintable(QString::number(ramp->back())));
+    }
+
     void aTargetWithin20KelvinIsOneStep()
     {
         create();
