@@ -173,6 +173,19 @@ int main(int argc, char *argv[])
                               QStringLiteral("/lumadeck"));
     gamma.start();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &gamma, [&gamma] { gamma.restore(); });
+    // The tint follows the panel to another screen.
+    const auto followPanelScreen = [settings, &gamma] {
+        const QScreen *screen = ScreenIdentity::selectedScreen(settings);
+        gamma.setDevice(
+            std::make_unique<XRandrGamma>(XRandrGamma::applicationConnection(), screen ? screen->name() : QString()));
+    };
+    QObject::connect(settings, &SettingsStore::valueChanged, &gamma, [followPanelScreen](const QString &key) {
+        if (key == keys::Screen.name)
+            followPanelScreen();
+    });
+    QObject::connect(&app, &QGuiApplication::screenAdded, &gamma, followPanelScreen);
+    QObject::connect(&app, &QGuiApplication::screenRemoved, &gamma, followPanelScreen);
+    QObject::connect(&app, &QGuiApplication::primaryScreenChanged, &gamma, followPanelScreen);
 
     // The objects the delegate is wired to before start-up.
     QWidget window;

@@ -105,6 +105,24 @@ void GammaController::start()
     }
 }
 
+void GammaController::setDevice(std::unique_ptr<GammaDevice> device)
+{
+    if (!device || (m_device && device->name() == m_device->name()))
+        return;
+    const bool changed = m_changed;
+    const TransferFormula formula = m_formula;
+    const double level = m_brightnessLevel;
+    const Color color = m_gammaColor;
+    restore();
+    m_device = std::move(device);
+    m_original = GammaRamps();
+    start();
+    if (changed && apply(formula)) {
+        m_brightnessLevel = level;
+        m_gammaColor = color;
+    }
+}
+
 bool GammaController::saveOriginal()
 {
     if (!QDir().mkpath(m_stateFolder)) {

@@ -51,6 +51,10 @@ public:
     QString deviceName() const;
 
     void start();
+    // The panel moved to another screen: the one it leaves gets its own
+    // colours back, and the new one shows the same tint and dimming. A
+    // device with the name of the present one changes nothing.
+    void setDevice(std::unique_ptr<GammaDevice> device);
 
     double brightnessLevel() const { return m_brightnessLevel; }
     Color gammaColor() const { return m_gammaColor; }

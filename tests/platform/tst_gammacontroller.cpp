@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace lumadeck;
@@ -20,10 +21,11 @@ constexpr int kSize = 256;
 class FakeDevice final : public GammaDevice
 {
 public:
-    explicit FakeDevice(GammaRamps *screen)
+    explicit FakeDevice(GammaRamps *screen, const QString &name = QStringLiteral("DP-1"))
         : m_screen(screen)
+        , m_name(name)
     {}
-    QString name() const override { return QStringLiteral("DP-1"); }
+    QString name() const override { return m_name; }
     int rampSize() const override { return kSize; }
     std::optional<GammaRamps> read() const override { return *m_screen; }
     bool write(const GammaRamps &ramps) override
@@ -39,6 +41,7 @@ public:
 
 private:
     GammaRamps *m_screen;
+    QString m_name;
 };
 
 // A calibration curve a colour manager might have left: anything but the
@@ -170,6 +173,36 @@ private Q_SLOTS:
         m_gamma->setColorTemp(2000);
         m_gamma.reset();
         QCOMPARE(m_screen, calibrated());
+    }
+
+    // The panel moves to another screen while it is tinted and dimmed.
+    void theTintMovesWithThePanel()
+    {
+        m_gamma->start();
+        m_gamma->setGammaBrightness(0.5);
+        m_gamma->setColorTemp(3000);
+        const TransferFormula formula = m_gamma->getDisplayGamma();
+        const QString firstSaved = m_gamma->savedRampsPath();
+
+        GammaRamps second = calibrated();
+        std::reverse(second.red.begin(), second.red.end());
+        const GammaRamps secondOwn = second;
+        m_gamma->setDevice(std::make_unique<FakeDevice>(&second, QStringLiteral("HDMI-1")));
+        QCOMPARE(m_screen, calibrated());
+        QVERIFY(!QFile::exists(firstSaved));
+        QCOMPARE(m_gamma->deviceName(), QStringLiteral("HDMI-1"));
+        QVERIFY(m_gamma->isChanged());
+        QCOMPARE(m_gamma->brightnessLevel(), 0.5);
+        QCOMPARE(m_gamma->getDisplayGamma(), formula);
+        TransferFormula shown = formula;
+        shown.redMax *= 0.5;
+        shown.greenMax *= 0.5;
+        shown.blueMax *= 0.5;
+        QCOMPARE(second, shown.ramps(kSize));
+        QVERIFY(QFile::exists(m_gamma->savedRampsPath()));
+
+        m_gamma->restore();
+        QCOMPARE(second, secondOwn);
     }
 
     void aTintLeftByACrashedRunIsRepairedAtStart()
