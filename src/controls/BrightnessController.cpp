@@ -15,7 +15,7 @@
 #include <cmath>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcBrightness, "lumadeck.brightness")
+Q_LOGGING_CATEGORY(lcBrightnessPane, "lumadeck.brightness")
 
 namespace lumadeck {
 
@@ -43,7 +43,7 @@ BrightnessController::BrightnessController(const QList<BrightnessBackend *> &bac
             if (message == *lastFailure)
                 return;
             *lastFailure = message;
-            qCWarning(lcBrightness).noquote() << message;
+            qCWarning(lcBrightnessPane).noquote() << message;
         });
     }
 

@@ -213,8 +213,10 @@ class ProcessListTest(StatsTestCase):
         figures = self.a11y.figures(process.pid)
         self.assertEqual(figures.get("Public IP address"), "192.0.2.44")
         self.assertEqual(figures.get("Location"), "Testville, Examplestan")
+        # The shares need two samples of /proc/stat, 2 s apart from start-up.
         for description in ("CPU system share", "CPU user share"):
-            self.assertRegex(figures.get(description, ""), r"^\d+%$", description)
+            self.wait_figure(process, description, lambda text: re.fullmatch(r"\d+%", text or "") is not None,
+                             f"{description} as a whole percentage")
 
         busy.stop()
         self.wait_figure(process, "Top CPU process 1", lambda _t: busy_row(self.a11y.figures(process.pid)) is None,
