@@ -3,6 +3,7 @@
 #include "platform/GammaController.h"
 
 #include "MockSystemBus.h"
+#include "TestFiles.h"
 
 #include <QDBusVariant>
 #include <QSignalSpy>
@@ -14,14 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(text);
-}
+using lumadeck::test::writeFile;
 
 QByteArray readFile(const QString &path)
 {

@@ -1,6 +1,7 @@
 #include "platform/DesktopApps.h"
 
 #include "MockSystemBus.h"
+#include "TestFiles.h"
 
 #include <QDBusArgument>
 #include <QDir>
@@ -17,17 +18,7 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-void writeFile(const QString &path, const QByteArray &text, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(text);
-    file.close();
-    if (executable)
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+using lumadeck::test::writeFile;
 
 const QStringList cameras = {u"org.gnome.Snapshot.desktop"_s, u"org.gnome.Cheese.desktop"_s,
                              u"org.kde.kamoso.desktop"_s, u"guvcview.desktop"_s};

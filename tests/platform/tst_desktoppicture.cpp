@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "platform/DesktopPictureLookup.h"
 
 #include <QDir>
@@ -22,17 +23,7 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-void writeFile(const QString &path, const QByteArray &text, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(text);
-    file.close();
-    if (executable)
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+using lumadeck::test::writeFile;
 
 DesktopPicture picture(const QString &path, const QColor &color = Qt::black)
 {
