@@ -231,8 +231,6 @@ int main(int argc, char *argv[])
     GammaDimming dimming(&gamma);
     auto *brightness = new BrightnessController({&backlight, &ddc, &dimming});
     QObject::connect(&ddc, &DdcBrightness::detected, brightness, &BrightnessController::chooseBackend);
-    if (!backlight.isAvailable())
-        ddc.detect();
     panel.controlsViewController()->setBrightnessController(brightness);
 
     panel.setUp();

@@ -118,6 +118,16 @@ void BrightnessController::globalUpdate()
 void BrightnessController::setPanelShown(bool shown)
 {
     m_panelShown = shown;
+    if (shown && !m_prepared) {
+        // Nothing is probed before anyone looks: finding monitors over
+        // DDC/CI loads a library and walks the I2C buses.
+        m_prepared = true;
+        for (BrightnessBackend *backend : std::as_const(m_backends)) {
+            if (backend == m_backend)
+                break;
+            backend->prepare();
+        }
+    }
     if (shown) {
         updateStatus();
         m_timer.start();

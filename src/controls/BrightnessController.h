@@ -58,6 +58,7 @@ private:
     QList<BrightnessBackend *> m_backends;
     QPointer<BrightnessBackend> m_backend;
     QTimer m_timer;
+    bool m_prepared = false;
     bool m_panelShown = false;
     double m_previousValue = -1;
 

@@ -22,6 +22,10 @@ public:
     // Lowest level the slider may offer, in percent: dimming the picture in
     // software keeps it readable.
     virtual int minimumPercent() const { return 1; }
+    // Looks for what it drives when that is slow or costly to find
+    // (monitors over DDC/CI). The pane asks once, when it is first shown, of
+    // the backends it would rather use than the one it has.
+    virtual void prepare() {}
     virtual void read() = 0;
     virtual void set(double level) = 0;
 

@@ -24,6 +24,7 @@ public:
 
     // Looks for monitors; detected() follows.
     void detect();
+    void prepare() override { detect(); }
     bool isAvailable() const override { return m_displays.load() > 0; }
     void read() override;
     void set(double level) override;

@@ -60,8 +60,10 @@ public:
         Q_EMIT levelRead(level);
     }
     void set(double value) override { level = value; }
+    void prepare() override { ++prepares; }
     double level = 0.4;
     int reads = 0;
+    int prepares = 0;
     bool m_available;
     int m_minimum;
 };
@@ -236,19 +238,26 @@ private Q_SLOTS:
         QCOMPARE(pane.slider()->minimum(), 15);
         QCOMPARE(pane.slider()->accessibleName(), u"Brightness"_s);
 
-        // Read only while the panel is shown, at once when it opens.
+        // Read only while the panel is shown, at once when it opens. The
+        // backend it would rather use is looked for then, once.
         pane.globalUpdate();
         const int reads = software.reads;
         QTest::qWait(BrightnessController::kPollMs * 2);
         QCOMPARE(software.reads, reads);
+        QCOMPARE(missing.prepares, 0);
         pane.setPanelShown(true);
         QCOMPARE(software.reads, reads + 1);
+        QCOMPARE(missing.prepares, 1);
+        QCOMPARE(software.prepares, 0);
         QTRY_VERIFY(software.reads >= reads + 3);
         QCOMPARE(pane.previousValue(), 40.0);
         pane.setPanelShown(false);
         const int closed = software.reads;
         QTest::qWait(BrightnessController::kPollMs * 2);
         QCOMPARE(software.reads, closed);
+        pane.setPanelShown(true);
+        pane.setPanelShown(false);
+        QCOMPARE(missing.prepares, 1);
 
         // Moving the slider records the value first.
         pane.slider()->setUserValue(70);
