@@ -108,7 +108,9 @@ void NightModeController::buildView()
 
     m_temperatureLabel = new QLabel(view);
     m_temperatureLabel->setObjectName(QStringLiteral("temperatureLabel"));
-    m_temperatureLabel->setAccessibleName(tr("Night mode temperature"));
+    // Read by its text ("5000K"); the name belongs to the slider below, which
+    // a screen reader must find first under it.
+    m_temperatureLabel->setAccessibleDescription(tr("Night mode temperature"));
     m_temperatureLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_temperatureLabel->setGeometry(kPaneWidth - 16 - 70, 0, 70, kHeaderHeight);
 

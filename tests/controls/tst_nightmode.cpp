@@ -9,6 +9,7 @@
 #include "ui/FlatButton.h"
 #include "ui/VibrantSlider.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace lumadeck;
 using namespace Qt::StringLiterals;
@@ -155,6 +157,39 @@ private Q_SLOTS:
         // The screen's top entries sit at half of full output.
         for (const QList<quint16> *ramp : {&m_screen->ramps.red, &m_screen->ramps.green, &m_screen->ramps.blue})
             QVERIFY2(std::abs(ramp->back() - 0.5 * 65535) < 0.01 * 65535, qPrintable(QString::number(ramp->back())));
+    }
+
+    // What a screen reader finds under each name the pane promises: the
+    // first node of a name is the control itself.
+    void accessibleNames()
+    {
+        create();
+        m_pane->globalUpdate();
+        m_pane->view()->show();
+        QList<QAccessibleInterface *> nodes;
+        const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            nodes << node;
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(m_pane->view()));
+        const auto first = [&](const QString &name) -> QAccessibleInterface * {
+            for (QAccessibleInterface *node : std::as_const(nodes)) {
+                if (node->object() != m_pane->view() && node->text(QAccessible::Name) == name)
+                    return node;
+            }
+            return nullptr;
+        };
+        for (const QString &name : {u"Night mode"_s, u"Automatic night mode"_s}) {
+            QAccessibleInterface *button = first(name);
+            QVERIFY2(button, qPrintable(name));
+            QVERIFY2(button->state().checkable, qPrintable(name));
+        }
+        QAccessibleInterface *slider = first(u"Night mode temperature"_s);
+        QVERIFY(slider);
+        QCOMPARE(slider->object(), static_cast<QObject *>(m_pane->slider()));
+        QCOMPARE(slider->role(), QAccessible::Slider);
+        QCOMPARE(slider->text(QAccessible::Description), u"kelvin"_s);
     }
 
     void aTargetWithin20KelvinIsOneStep()
