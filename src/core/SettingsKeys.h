@@ -149,10 +149,14 @@ inline constexpr Setting<QString> IpLookupHost{.name = QLatin1StringView("ipLook
                                                .invalidNote = QLatin1StringView("the address lookup is off")};
 
 // The theme server's base address: https, or plain http to a server on this
-// machine (the theme client refuses it elsewhere).
+// machine (the theme client refuses it elsewhere). Fails closed: a stored
+// value that is no address reads as empty, never as the hosted server, so
+// themes meant for the user's own server go nowhere else.
 inline constexpr Setting<QString> ThemeServerURL{.name = QLatin1StringView("themeServerURL"),
                                                  .defaultValue = QLatin1StringView("https://api.quickblox.com"),
-                                                 .limits = {TextRule::HttpUrl}};
+                                                 .limits = {TextRule::HttpUrl},
+                                                 .whenInvalid = QLatin1StringView(),
+                                                 .invalidNote = QLatin1StringView("no themes are sent or fetched")};
 
 } // namespace lumadeck::keys
 

@@ -208,10 +208,7 @@ QUrl ThemeServerClient::serverFromSetting(const std::optional<QString> &setting)
 
 QUrl ThemeServerClient::server() const
 {
-    // As stored: the key table would read a bad address as the default.
-    if (!m_settings->contains(keys::ThemeServerURL))
-        return defaultServer();
-    return serverFromSetting(m_settings->value(keys::ThemeServerURL).toString());
+    return serverFromSetting(m_settings->read(keys::ThemeServerURL));
 }
 
 QUrl ThemeServerClient::endpoint(QLatin1StringView path) const
